@@ -1,0 +1,167 @@
+#include "engine/ecs/EntityCommandBuffer.h"
+
+#include <tbb/enumerable_thread_specific.h>
+
+#include <algorithm>
+#include <tuple>
+
+namespace eng {
+
+using Op = EntityCommandBuffer::ParallelWriter::Op;
+
+struct Command {
+    int32_t sortKey;
+    uint32_t phase;
+    uint32_t sequence;
+    Op op;
+    TypeIndex type;
+    Entity target;
+    uint32_t payloadOffset;
+    uint32_t payloadSize;
+};
+
+struct EntityCommandBuffer::Stream {
+    std::vector<Command> commands;
+    std::vector<std::byte> payload;
+};
+
+struct EntityCommandBuffer::Impl {
+    tbb::enumerable_thread_specific<Stream> streams;
+};
+
+EntityCommandBuffer::EntityCommandBuffer() : impl_(std::make_unique<Impl>()) {
+    main_.buffer_ = this;
+    main_.phase_ = 0;
+}
+
+EntityCommandBuffer::~EntityCommandBuffer() = default;
+
+EntityCommandBuffer::Stream& EntityCommandBuffer::LocalStream() { return impl_->streams.local(); }
+
+EntityCommandBuffer::ParallelWriter EntityCommandBuffer::AsParallelWriter() {
+    ParallelWriter writer;
+    writer.buffer_ = this;
+    writer.phase_ = nextPhase_.fetch_add(1);
+    return writer;
+}
+
+bool EntityCommandBuffer::IsEmpty() const {
+    for (const Stream& s : impl_->streams)
+        if (!s.commands.empty()) return false;
+    return true;
+}
+
+void EntityCommandBuffer::ParallelWriter::Record(int sortKey, Op op, Entity e, TypeIndex type,
+                                                 std::span<const std::byte> payload) {
+    Stream& stream = buffer_->LocalStream();
+    Command cmd{sortKey, phase_, uint32_t(stream.commands.size()), op, type, e,
+                uint32_t(stream.payload.size()), uint32_t(payload.size())};
+    stream.payload.insert(stream.payload.end(), payload.begin(), payload.end());
+    stream.commands.push_back(cmd);
+}
+
+Entity EntityCommandBuffer::ParallelWriter::Instantiate(int sortKey, Entity prefab) {
+    int32_t id = buffer_->nextDeferred_.fetch_add(1);
+    Entity deferred{-(id + 1), 0};
+    // The prefab rides in the payload; the target names the deferred entity to bind.
+    Record(sortKey, Op::Instantiate, deferred, 0, {reinterpret_cast<const std::byte*>(&prefab), sizeof(Entity)});
+    return deferred;
+}
+
+void EntityCommandBuffer::ParallelWriter::DestroyEntity(int sortKey, Entity e) {
+    Record(sortKey, Op::Destroy, e, 0, {});
+}
+
+void EntityCommandBuffer::Playback(EntityManager& manager) {
+    struct Ref {
+        const Command* cmd;
+        Stream* stream;
+    };
+    std::vector<Ref> order;
+    for (Stream& s : impl_->streams)
+        for (const Command& c : s.commands) order.push_back({&c, &s});
+    std::sort(order.begin(), order.end(), [](const Ref& a, const Ref& b) {
+        return std::tie(a.cmd->sortKey, a.cmd->phase, a.cmd->sequence) <
+               std::tie(b.cmd->sortKey, b.cmd->phase, b.cmd->sequence);
+    });
+
+    std::vector<Entity> deferred(size_t(nextDeferred_.load()), Entity::Null());
+    auto resolve = [&](Entity e) {
+        if (e.Index < 0) {
+            size_t id = size_t(-e.Index - 1);
+            return id < deferred.size() ? deferred[id] : Entity::Null();
+        }
+        return e;
+    };
+    std::vector<std::byte> scratch;
+    auto payload = [&](const Ref& r) -> std::byte* {
+        scratch.assign(r.stream->payload.begin() + r.cmd->payloadOffset,
+                       r.stream->payload.begin() + r.cmd->payloadOffset + r.cmd->payloadSize);
+        // Values that store deferred entities get the real ones.
+        const TypeInfo& info = TypeRegistry::Get(r.cmd->type);
+        uint32_t stride = info.isBuffer ? info.elementSize : info.size;
+        if (!info.entityOffsets.empty() && stride > 0) {
+            for (size_t base = 0; base + stride <= scratch.size(); base += stride)
+                for (uint32_t off : info.entityOffsets) {
+                    Entity ref;
+                    std::memcpy(&ref, scratch.data() + base + off, sizeof(Entity));
+                    ref = resolve(ref);
+                    std::memcpy(scratch.data() + base + off, &ref, sizeof(Entity));
+                }
+        }
+        return scratch.data();
+    };
+
+    for (const Ref& r : order) {
+        const Command& c = *r.cmd;
+        if (c.op == Op::Instantiate) {
+            Entity prefab;
+            std::memcpy(&prefab, r.stream->payload.data() + c.payloadOffset, sizeof(Entity));
+            deferred[size_t(-c.target.Index - 1)] = manager.Instantiate(resolve(prefab));
+            continue;
+        }
+        Entity target = resolve(c.target);
+        if (!manager.Exists(target)) continue;
+        const TypeInfo& info = TypeRegistry::Get(c.type);
+        switch (c.op) {
+            case Op::Destroy:
+                manager.DestroyEntity(target);
+                break;
+            case Op::Add:
+                manager.AddComponent(target, c.type);
+                if (!info.isTag && c.payloadSize == info.size)
+                    std::memcpy(manager.RawPtr(target, c.type), payload(r), info.size);
+                break;
+            case Op::Set:
+                // Setting needs the component to be there already (as on the template).
+                if (void* dst = manager.RawPtr(target, c.type); dst && !info.isTag)
+                    std::memcpy(dst, payload(r), info.size);
+                break;
+            case Op::Remove:
+                manager.RemoveComponent(target, c.type);
+                break;
+            case Op::SetBuffer:
+            case Op::Append: {
+                if (c.op == Op::SetBuffer || !manager.HasComponent(target, c.type)) manager.AddComponent(target, c.type);
+                auto* header = static_cast<BufferHeader*>(manager.RawPtr(target, c.type));
+                if (c.op == Op::SetBuffer) header->length = 0;
+                int32_t count = int32_t(c.payloadSize / info.elementSize);
+                if (header->length + count > header->capacity)
+                    detail::GrowBuffer(*header, header->length + count, info.elementSize);
+                if (count > 0)
+                    std::memcpy(header->data + size_t(header->length) * info.elementSize, payload(r), c.payloadSize);
+                header->length += count;
+                break;
+            }
+            case Op::Instantiate:
+                break;
+        }
+    }
+    for (Stream& s : impl_->streams) {
+        s.commands.clear();
+        s.payload.clear();
+    }
+    nextDeferred_.store(0);
+}
+
+}  // namespace eng

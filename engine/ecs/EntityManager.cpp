@@ -1,0 +1,267 @@
+#include "engine/ecs/EntityManager.h"
+
+#include <unordered_map>
+
+#include "engine/ecs/EntityQuery.h"
+
+namespace eng {
+
+namespace {
+
+void InitColumnValue(std::byte* dst, const TypeInfo& info) {
+    if (info.isBuffer) {
+        new (dst) BufferHeader{};
+    } else if (info.defaultValue) {
+        std::memcpy(dst, info.defaultValue, info.size);
+    } else {
+        std::memset(dst, 0, info.size);
+    }
+}
+
+void RemapEntity(Entity& ref, const std::unordered_map<Entity, Entity>& map) {
+    if (auto it = map.find(ref); it != map.end()) ref = it->second;
+}
+
+}  // namespace
+
+EntityManager::EntityManager() {
+    entities_.emplace_back();  // slot 0 is the null entity's
+    GetOrCreateArchetype({});
+}
+
+EntityManager::~EntityManager() {
+    for (auto& info : entities_) {
+        if (info.archetype) ReleaseSlot(info);
+    }
+}
+
+Archetype* EntityManager::GetOrCreateArchetype(std::vector<TypeIndex> types) {
+    std::sort(types.begin(), types.end());
+    types.erase(std::unique(types.begin(), types.end()), types.end());
+    auto it = archetypeByTypes_.find(types);
+    if (it != archetypeByTypes_.end()) return it->second.get();
+    auto archetype = std::make_unique<Archetype>(types);
+    Archetype* raw = archetype.get();
+    archetypeByTypes_.emplace(std::move(types), std::move(archetype));
+    archetypes_.push_back(raw);
+    return raw;
+}
+
+Archetype* EntityManager::WithType(Archetype* a, TypeIndex t) {
+    if (a->Has(t)) return a;
+    if (auto it = a->addEdges.find(t); it != a->addEdges.end()) return it->second;
+    auto types = a->Types();
+    types.push_back(t);
+    Archetype* target = GetOrCreateArchetype(std::move(types));
+    a->addEdges[t] = target;
+    return target;
+}
+
+Archetype* EntityManager::WithoutType(Archetype* a, TypeIndex t) {
+    if (!a->Has(t)) return a;
+    if (auto it = a->removeEdges.find(t); it != a->removeEdges.end()) return it->second;
+    auto types = a->Types();
+    types.erase(std::find(types.begin(), types.end(), t));
+    Archetype* target = GetOrCreateArchetype(std::move(types));
+    a->removeEdges[t] = target;
+    return target;
+}
+
+Entity EntityManager::AllocateEntity(Archetype* archetype) {
+    int32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = static_cast<int32_t>(entities_.size());
+        entities_.emplace_back();
+    }
+    EntityInfo& info = entities_[size_t(index)];
+    auto [chunk, slot] = archetype->AllocateSlot();
+    info.archetype = archetype;
+    info.chunk = chunk;
+    info.index = slot;
+    Entity e{index, info.version};
+    chunk->Entities()[slot] = e;
+    ++liveCount_;
+    return e;
+}
+
+Entity EntityManager::CreateEntity() { return CreateEntity(std::span<const TypeIndex>{}); }
+
+Entity EntityManager::CreateEntity(std::span<const TypeIndex> types) {
+    Archetype* archetype = GetOrCreateArchetype(std::vector<TypeIndex>(types.begin(), types.end()));
+    Entity e = AllocateEntity(archetype);
+    const EntityInfo& info = entities_[size_t(e.Index)];
+    for (int c = 0; c < archetype->ColumnCount(); ++c) {
+        const TypeInfo& ti = TypeRegistry::Get(archetype->ColumnType(c));
+        InitColumnValue(info.chunk->Column(c) + size_t(ti.size) * info.index, ti);
+    }
+    return e;
+}
+
+void EntityManager::ReleaseSlot(EntityInfo& info) {
+    Archetype* a = info.archetype;
+    for (int c = 0; c < a->ColumnCount(); ++c) {
+        const TypeInfo& ti = TypeRegistry::Get(a->ColumnType(c));
+        if (ti.isBuffer)
+            detail::FreeBuffer(*reinterpret_cast<BufferHeader*>(info.chunk->Column(c) + ti.size * size_t(info.index)));
+    }
+    Entity moved = a->RemoveSlot(info.chunk, info.index);
+    if (!moved.IsNull()) entities_[size_t(moved.Index)].index = info.index;
+    info.archetype = nullptr;
+    info.chunk = nullptr;
+}
+
+void EntityManager::DestroyEntity(Entity e) {
+    if (!Info(e)) return;
+    EntityInfo& info = entities_[size_t(e.Index)];
+    for (TypeIndex t : info.archetype->Types()) {
+        if (auto it = managed_.find(ManagedKey(e, t)); it != managed_.end()) managed_.erase(it);
+    }
+    ReleaseSlot(info);
+    ++info.version;
+    freeSlots_.push_back(e.Index);
+    --liveCount_;
+}
+
+void EntityManager::DestroyEntity(std::span<const Entity> entities) {
+    for (Entity e : entities) DestroyEntity(e);
+}
+
+bool EntityManager::Exists(Entity e) const { return Info(e) != nullptr; }
+
+std::vector<Entity> EntityManager::GetAllEntities() const {
+    std::vector<Entity> result;
+    result.reserve(size_t(liveCount_));
+    for (size_t i = 1; i < entities_.size(); ++i) {
+        if (entities_[i].archetype) result.push_back(Entity{int32_t(i), entities_[i].version});
+    }
+    return result;
+}
+
+bool EntityManager::HasComponent(Entity e, TypeIndex t) const {
+    const EntityInfo* info = Info(e);
+    return info && info->archetype->Has(t);
+}
+
+void* EntityManager::RawPtr(Entity e, TypeIndex t) const {
+    const EntityInfo* info = Info(e);
+    if (!info) return nullptr;
+    int column = info->archetype->ColumnOf(t);
+    if (column < 0) return nullptr;
+    return info->chunk->Column(column) + size_t(TypeRegistry::Get(t).size) * info->index;
+}
+
+void EntityManager::MoveToArchetype(Entity e, Archetype* target) {
+    EntityInfo& info = entities_[size_t(e.Index)];
+    Archetype* source = info.archetype;
+    if (source == target) return;
+    Chunk* srcChunk = info.chunk;
+    int srcIndex = info.index;
+    auto [dstChunk, dstIndex] = target->AllocateSlot();
+    dstChunk->Entities()[dstIndex] = e;
+    for (int c = 0; c < target->ColumnCount(); ++c) {
+        TypeIndex t = target->ColumnType(c);
+        const TypeInfo& ti = TypeRegistry::Get(t);
+        std::byte* dst = dstChunk->Column(c) + size_t(ti.size) * dstIndex;
+        int sc = source->ColumnOf(t);
+        if (sc >= 0)
+            std::memcpy(dst, srcChunk->Column(sc) + size_t(ti.size) * srcIndex, ti.size);  // buffers move
+        else
+            InitColumnValue(dst, ti);
+    }
+    for (int c = 0; c < source->ColumnCount(); ++c) {
+        TypeIndex t = source->ColumnType(c);
+        const TypeInfo& ti = TypeRegistry::Get(t);
+        if (ti.isBuffer && target->ColumnOf(t) < 0)
+            detail::FreeBuffer(*reinterpret_cast<BufferHeader*>(srcChunk->Column(c) + size_t(ti.size) * srcIndex));
+    }
+    Entity moved = source->RemoveSlot(srcChunk, srcIndex);
+    if (!moved.IsNull()) entities_[size_t(moved.Index)].index = srcIndex;
+    info.archetype = target;
+    info.chunk = dstChunk;
+    info.index = dstIndex;
+}
+
+void EntityManager::AddComponent(Entity e, TypeIndex t) {
+    const EntityInfo* info = Info(e);
+    if (!info) return;
+    MoveToArchetype(e, WithType(info->archetype, t));
+}
+
+void EntityManager::RemoveComponent(Entity e, TypeIndex t) {
+    const EntityInfo* info = Info(e);
+    if (!info) return;
+    if (auto it = managed_.find(ManagedKey(e, t)); it != managed_.end()) managed_.erase(it);
+    MoveToArchetype(e, WithoutType(info->archetype, t));
+}
+
+Entity EntityManager::CloneEntity(Entity source) {
+    Archetype* srcArchetype = entities_[size_t(source.Index)].archetype;
+    Archetype* target = WithoutType(srcArchetype, ComponentType<Prefab>::Index());
+    Entity e = AllocateEntity(target);
+    // Look the source up again: allocation never moves existing slots, but keep it explicit.
+    const EntityInfo& src = entities_[size_t(source.Index)];
+    const EntityInfo& dst = entities_[size_t(e.Index)];
+    for (int c = 0; c < target->ColumnCount(); ++c) {
+        TypeIndex t = target->ColumnType(c);
+        const TypeInfo& ti = TypeRegistry::Get(t);
+        std::byte* to = dst.chunk->Column(c) + size_t(ti.size) * dst.index;
+        const std::byte* from = src.chunk->Column(srcArchetype->ColumnOf(t)) + size_t(ti.size) * src.index;
+        if (ti.isBuffer)
+            detail::CopyBuffer(*reinterpret_cast<BufferHeader*>(to), *reinterpret_cast<const BufferHeader*>(from),
+                               ti.elementSize);
+        else
+            std::memcpy(to, from, ti.size);
+    }
+    for (TypeIndex t : target->Types()) {
+        auto it = managed_.find(ManagedKey(source, t));
+        if (it == managed_.end()) continue;
+        ManagedSlot copy = it->second;
+        if (copy.clone) copy.object = copy.clone(copy.object);
+        managed_[ManagedKey(e, t)] = std::move(copy);
+    }
+    return e;
+}
+
+Entity EntityManager::Instantiate(Entity original) {
+    if (!Exists(original)) return Entity::Null();
+    std::vector<Entity> group;
+    if (auto linked = GetBuffer<LinkedEntityGroup>(original); linked.IsCreated() && !linked.IsEmpty()) {
+        for (const auto& member : linked) group.push_back(member.Value);
+    } else {
+        group.push_back(original);
+    }
+    std::unordered_map<Entity, Entity> map;
+    std::vector<Entity> copies;
+    copies.reserve(group.size());
+    for (Entity member : group) {
+        if (!Exists(member)) continue;
+        Entity copy = CloneEntity(member);
+        map.emplace(member, copy);
+        copies.push_back(copy);
+    }
+    for (Entity copy : copies) {
+        const EntityInfo& info = entities_[size_t(copy.Index)];
+        Archetype* a = info.archetype;
+        for (int c = 0; c < a->ColumnCount(); ++c) {
+            const TypeInfo& ti = TypeRegistry::Get(a->ColumnType(c));
+            if (ti.entityOffsets.empty()) continue;
+            std::byte* value = info.chunk->Column(c) + size_t(ti.size) * info.index;
+            if (ti.isBuffer) {
+                auto* header = reinterpret_cast<BufferHeader*>(value);
+                for (int i = 0; i < header->length; ++i)
+                    for (uint32_t off : ti.entityOffsets)
+                        RemapEntity(*reinterpret_cast<Entity*>(header->data + size_t(i) * ti.elementSize + off), map);
+            } else {
+                for (uint32_t off : ti.entityOffsets) RemapEntity(*reinterpret_cast<Entity*>(value + off), map);
+            }
+        }
+    }
+    return copies.empty() ? Entity::Null() : copies.front();
+}
+
+EntityQuery EntityManager::CreateEntityQuery(const EntityQueryDesc& desc) { return EntityQuery(this, desc); }
+
+}  // namespace eng

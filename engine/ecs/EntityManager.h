@@ -1,0 +1,168 @@
+#pragma once
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/ecs/Archetype.h"
+#include "engine/ecs/ComponentType.h"
+#include "engine/ecs/DynamicBuffer.h"
+#include "engine/ecs/Entity.h"
+
+namespace eng {
+
+class EntityQuery;
+struct EntityQueryDesc;
+
+// Owns every entity of a world and every structural change to them. Main thread only; jobs read
+// and write component values through lookups and queries, and record structural changes in
+// command buffers.
+class EntityManager {
+public:
+    EntityManager();
+    ~EntityManager();
+    EntityManager(const EntityManager&) = delete;
+    EntityManager& operator=(const EntityManager&) = delete;
+
+    // --- entities ---------------------------------------------------------------------------
+    Entity CreateEntity();
+    Entity CreateEntity(std::span<const TypeIndex> types);
+    template <class... Ts>
+    Entity CreateEntity() {
+        const TypeIndex types[] = {ComponentType<Ts>::Index()...};
+        return CreateEntity(std::span<const TypeIndex>(types));
+    }
+    void DestroyEntity(Entity e);
+    void DestroyEntity(std::span<const Entity> entities);
+    bool Exists(Entity e) const;
+    // Instantiates a template (or any entity) with its linked group; references between the
+    // group's members point at the copies. The copies carry no Prefab tag. Returns the new root.
+    Entity Instantiate(Entity original);
+    // All live entities (templates included), in slot order.
+    std::vector<Entity> GetAllEntities() const;
+    int EntityCount() const { return liveCount_; }
+
+    // --- components ---------------------------------------------------------------------------
+    bool HasComponent(Entity e, TypeIndex t) const;
+    template <class T>
+    bool HasComponent(Entity e) const { return HasComponent(e, ComponentType<T>::Index()); }
+    template <class T>
+    bool HasBuffer(Entity e) const { return HasComponent<T>(e); }
+
+    void AddComponent(Entity e, TypeIndex t);
+    template <class T>
+    void AddComponent(Entity e) { AddComponent(e, ComponentType<T>::Index()); }
+    // Adds T with a value, or sets it when the entity has it already.
+    template <class T>
+    void AddComponentData(Entity e, const T& value) {
+        AddComponent<T>(e);
+        if constexpr (!IsTagType<T>) *Ptr<T>(e) = value;
+    }
+    void RemoveComponent(Entity e, TypeIndex t);
+    template <class T>
+    void RemoveComponent(Entity e) { RemoveComponent(e, ComponentType<T>::Index()); }
+
+    template <class T>
+    T GetComponentData(Entity e) const { return *Ptr<T>(e); }
+    template <class T>
+    void SetComponentData(Entity e, const T& value) { *Ptr<T>(e) = value; }
+    // Pointer to the stored value; nullptr when the entity lacks it. Invalidated by structural changes.
+    template <class T>
+    T* GetComponentPtr(Entity e) const { return static_cast<T*>(RawPtr(e, ComponentType<T>::Index())); }
+
+    template <class T>
+    DynamicBuffer<T> AddBuffer(Entity e) {
+        AddComponent<T>(e);
+        auto buffer = GetBuffer<T>(e);
+        buffer.Clear();
+        return buffer;
+    }
+    template <class T>
+    DynamicBuffer<T> GetBuffer(Entity e) const {
+        return DynamicBuffer<T>(static_cast<BufferHeader*>(RawPtr(e, ComponentType<T>::Index())));
+    }
+    template <class T>
+    DynamicBuffer<T> GetOrAddBuffer(Entity e) {
+        if (!HasComponent<T>(e)) AddComponent<T>(e);
+        return GetBuffer<T>(e);
+    }
+
+    // --- managed companions (objects beside the chunks, one per type and entity) ------------
+    template <class T>
+    void AddComponentObject(Entity e, std::shared_ptr<T> object) {
+        AddComponent<Managed<T>>(e);
+        auto& slot = managed_[ManagedKey(e, ComponentType<Managed<T>>::Index())];
+        slot.object = std::move(object);
+        slot.clone = [](const std::shared_ptr<void>& p) -> std::shared_ptr<void> {
+            if constexpr (std::is_copy_constructible_v<T>)
+                return std::make_shared<T>(*static_cast<const T*>(p.get()));
+            else
+                return nullptr;
+        };
+    }
+    template <class T>
+    T* GetComponentObject(Entity e) const {
+        auto it = managed_.find(ManagedKey(e, ComponentType<Managed<T>>::Index()));
+        return it == managed_.end() || !Exists(e) ? nullptr : static_cast<T*>(it->second.object.get());
+    }
+    template <class T>
+    void RemoveComponentObject(Entity e) {
+        managed_.erase(ManagedKey(e, ComponentType<Managed<T>>::Index()));
+        RemoveComponent<Managed<T>>(e);
+    }
+
+    // --- queries ----------------------------------------------------------------------------
+    EntityQuery CreateEntityQuery(const EntityQueryDesc& desc);
+    const std::vector<Archetype*>& Archetypes() const { return archetypes_; }
+    // Grows whenever an archetype is created; queries cache their matches against it.
+    uint64_t ArchetypeVersion() const { return archetypes_.size(); }
+
+    // --- internals shared with lookups and jobs ---------------------------------------------
+    struct EntityInfo {
+        Archetype* archetype = nullptr;
+        Chunk* chunk = nullptr;
+        int index = 0;
+        int32_t version = 1;
+    };
+    const EntityInfo* Info(Entity e) const {
+        if (e.Index <= 0 || e.Index >= static_cast<int32_t>(entities_.size())) return nullptr;
+        const EntityInfo& info = entities_[size_t(e.Index)];
+        return info.archetype && info.version == e.Version ? &info : nullptr;
+    }
+    void* RawPtr(Entity e, TypeIndex t) const;
+    template <class T>
+    T* Ptr(Entity e) const {
+        T* p = GetComponentPtr<T>(e);
+        assert(p && "entity does not have this component");
+        return p;
+    }
+    Archetype* GetOrCreateArchetype(std::vector<TypeIndex> types);
+
+private:
+    static uint64_t ManagedKey(Entity e, TypeIndex t) { return (uint64_t(uint32_t(e.Index)) << 16) | t; }
+    Entity AllocateEntity(Archetype* archetype);
+    void MoveToArchetype(Entity e, Archetype* target);
+    Entity CloneEntity(Entity source);
+    void ReleaseSlot(EntityInfo& info);
+    Archetype* WithType(Archetype* a, TypeIndex t);
+    Archetype* WithoutType(Archetype* a, TypeIndex t);
+
+    struct ManagedSlot {
+        std::shared_ptr<void> object;
+        std::shared_ptr<void> (*clone)(const std::shared_ptr<void>&) = nullptr;
+    };
+
+    std::vector<EntityInfo> entities_;
+    std::vector<int32_t> freeSlots_;
+    int liveCount_ = 0;
+    std::map<std::vector<TypeIndex>, std::unique_ptr<Archetype>> archetypeByTypes_;
+    std::vector<Archetype*> archetypes_;
+    std::unordered_map<uint64_t, ManagedSlot> managed_;
+};
+
+}  // namespace eng

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "engine/ecs/Ecs.h"
+
+using namespace eng;
+
+namespace {
+struct Counter {
+    int value = 0;
+};
+struct Link {
+    Entity other;
+};
+struct Log : IBufferElementData {
+    int key = 0;
+    int step = 0;
+};
+struct Tagged {};
+}  // namespace
+
+ECS_ENTITY_FIELDS(Link, other);
+
+struct RecordJob {
+    EntityCommandBuffer::ParallelWriter ECB;
+    Entity logEntity;
+    void Execute(SortKey key, const Counter& c) {
+        // Three commands per entity, recorded in order under the entity's key.
+        for (int step = 0; step < 3; ++step) ECB.AppendToBuffer(key, logEntity, Log{{}, c.value, step});
+    }
+};
+
+TEST(EntityCommandBuffer, PlaysBackInSortKeyOrderAndRecordingOrderWithinAKey) {
+    for (int workers : {1, 15}) {
+        JobSystem::SetWorkerCount(workers);
+        EntityManager em;
+        for (int i = 0; i < 3000; ++i) em.SetComponentData(em.CreateEntity<Counter>(), Counter{i});
+        Entity logEntity = em.CreateEntity();
+        em.AddBuffer<Log>(logEntity);
+        auto query = QueryBuilder().WithAll<Counter>().Build(em);
+        auto values = query.ToComponentDataArray<Counter>();
+        EntityCommandBuffer ecb;
+        RecordJob job{ecb.AsParallelWriter(), logEntity};
+        ScheduleParallel(job, query);
+        ecb.Playback(em);
+        auto log = em.GetBuffer<Log>(logEntity);
+        ASSERT_EQ(log.Length(), 9000);
+        for (int i = 0; i < 9000; ++i) {
+            ASSERT_EQ(log[i].key, values[size_t(i / 3)].value) << "workers " << workers;
+            ASSERT_EQ(log[i].step, i % 3);
+        }
+    }
+    JobSystem::SetWorkerCount(0);
+}
+
+TEST(EntityCommandBuffer, DeferredInstantiateCanBeSetAddedToAndReferenced) {
+    EntityManager em;
+    Entity prefab = em.CreateEntity<Prefab, Counter>();
+    Entity holder = em.CreateEntity<Link>();
+    EntityCommandBuffer ecb;
+    Entity shell = ecb.Instantiate(prefab);
+    EXPECT_LT(shell.Index, 0);
+    ecb.SetComponent(shell, Counter{42});
+    ecb.AddComponent(shell, Link{holder});
+    ecb.AddComponent<Tagged>(shell);
+    ecb.SetComponent(holder, Link{shell});  // stores the deferred handle
+    ecb.Playback(em);
+
+    Entity real = em.GetComponentData<Link>(holder).other;
+    ASSERT_TRUE(em.Exists(real));
+    EXPECT_EQ(em.GetComponentData<Counter>(real).value, 42);
+    EXPECT_EQ(em.GetComponentData<Link>(real).other, holder);
+    EXPECT_TRUE(em.HasComponent<Tagged>(real));
+    EXPECT_FALSE(em.HasComponent<Prefab>(real));
+}
+
+TEST(EntityCommandBuffer, SetNeedsTheComponentWhileAddDoesNot) {
+    EntityManager em;
+    Entity e = em.CreateEntity();
+    EntityCommandBuffer ecb;
+    ecb.SetComponent(e, Counter{5});
+    ecb.Playback(em);
+    EXPECT_FALSE(em.HasComponent<Counter>(e));
+    ecb.AddComponent(e, Counter{6});
+    ecb.DestroyEntity(Entity{999, 1});  // a handle to nothing is skipped
+    ecb.Playback(em);
+    EXPECT_EQ(em.GetComponentData<Counter>(e).value, 6);
+}
+
+TEST(EntityCommandBuffer, LaterWritesToOneEntityWinWithinAKey) {
+    EntityManager em;
+    Entity e = em.CreateEntity<Counter>();
+    EntityCommandBuffer ecb;
+    auto writer = ecb.AsParallelWriter();
+    writer.SetComponent(7, e, Counter{1});
+    writer.SetComponent(3, e, Counter{2});
+    writer.SetComponent(7, e, Counter{3});
+    ecb.Playback(em);
+    EXPECT_EQ(em.GetComponentData<Counter>(e).value, 3);
+}

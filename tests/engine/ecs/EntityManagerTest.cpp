@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "engine/ecs/Ecs.h"
+
+using namespace eng;
+
+namespace {
+struct Position {
+    float x = 0, y = 0, z = 0;
+};
+struct Velocity {
+    float x = 0, y = 0, z = 0;
+};
+struct Health {
+    float value = 100;  // a non-zero default shows that new columns get T{}
+};
+struct Target {
+    Entity enemy;
+    Entity shell;
+};
+struct Marker {};
+struct Item : IBufferElementData {
+    Entity Value;
+    int amount = 0;
+};
+struct SoundSource {
+    std::string clip;
+};
+}  // namespace
+
+ECS_ENTITY_FIELDS(Target, enemy, shell);
+ECS_ENTITY_FIELDS(Item, Value);
+
+TEST(EntityManager, DestroyedHandleHasNoComponentsAndSlotIsReusedWithNewVersion) {
+    EntityManager em;
+    Entity a = em.CreateEntity<Position>();
+    em.DestroyEntity(a);
+    EXPECT_FALSE(em.Exists(a));
+    EXPECT_FALSE(em.HasComponent<Position>(a));
+    Entity b = em.CreateEntity<Position>();
+    EXPECT_EQ(b.Index, a.Index);
+    EXPECT_NE(b.Version, a.Version);
+    EXPECT_FALSE(em.Exists(a));
+    EXPECT_FALSE(em.HasComponent<Position>(Entity::Null()));
+}
+
+TEST(EntityManager, AddAndRemoveKeepOtherValuesAndDefaults) {
+    EntityManager em;
+    std::vector<Entity> es;
+    for (int i = 0; i < 500; ++i) {
+        Entity e = em.CreateEntity<Position>();
+        em.SetComponentData(e, Position{float(i), 0, 0});
+        es.push_back(e);
+    }
+    // Moving half of them out of their chunks shuffles the rest; values must follow entities.
+    for (int i = 0; i < 500; i += 2) em.AddComponent<Health>(es[size_t(i)]);
+    for (int i = 0; i < 500; i += 4) em.RemoveComponent<Position>(es[size_t(i)]);
+    for (int i = 0; i < 500; ++i) {
+        Entity e = es[size_t(i)];
+        EXPECT_EQ(em.HasComponent<Health>(e), i % 2 == 0);
+        if (i % 2 == 0) EXPECT_EQ(em.GetComponentData<Health>(e).value, 100);
+        if (i % 4 == 0) {
+            EXPECT_FALSE(em.HasComponent<Position>(e));
+        } else {
+            EXPECT_EQ(em.GetComponentData<Position>(e).x, float(i));
+        }
+    }
+}
+
+TEST(EntityManager, BuffersSurviveArchetypeMovesAndAreFreedOnDestroy) {
+    EntityManager em;
+    Entity e = em.CreateEntity();
+    auto items = em.AddBuffer<Item>(e);
+    for (int i = 0; i < 40; ++i) items.Add({{}, {}, i});
+    em.AddComponent<Marker>(e);
+    em.AddComponent<Position>(e);
+    auto after = em.GetBuffer<Item>(e);
+    ASSERT_EQ(after.Length(), 40);
+    EXPECT_EQ(after[39].amount, 39);
+    em.DestroyEntity(e);  // leak checkers see the buffer go
+}
+
+TEST(EntityManager, TemplatesAreLeftOutOfQueriesUnlessAsked) {
+    EntityManager em;
+    Entity prefab = em.CreateEntity<Position, Prefab>();
+    Entity live = em.Instantiate(prefab);
+    auto query = QueryBuilder().WithAll<Position>().Build(em);
+    EXPECT_EQ(query.ToEntityArray(), std::vector<Entity>{live});
+    EXPECT_FALSE(em.HasComponent<Prefab>(live));
+    auto withTemplates = QueryBuilder().WithAll<Position>().WithOptions(EntityQueryOptions::IncludePrefab).Build(em);
+    EXPECT_EQ(withTemplates.CalculateEntityCount(), 2);
+}
+
+TEST(EntityManager, InstantiatingALinkedGroupPointsInnerReferencesAtTheCopies) {
+    EntityManager em;
+    Entity outside = em.CreateEntity<Position>();  // e.g. a shell template: not part of the group
+    Entity root = em.CreateEntity<Prefab, Target>();
+    Entity child = em.CreateEntity<Prefab, Target>();
+    em.SetComponentData(root, Target{child, outside});
+    em.SetComponentData(child, Target{root, Entity::Null()});
+    auto group = em.AddBuffer<LinkedEntityGroup>(root);
+    group.Add({{}, root});
+    group.Add({{}, child});
+    em.AddBuffer<Item>(root).Add({{}, child, 7});
+    em.AddComponentObject(root, std::make_shared<SoundSource>(SoundSource{"shot"}));
+
+    Entity copy = em.Instantiate(root);
+    Target t = em.GetComponentData<Target>(copy);
+    ASSERT_TRUE(em.Exists(t.enemy));
+    EXPECT_NE(t.enemy, child);
+    EXPECT_EQ(t.shell, outside);
+    EXPECT_EQ(em.GetComponentData<Target>(t.enemy).enemy, copy);
+    EXPECT_EQ(em.GetBuffer<Item>(copy)[0].Value, t.enemy);
+    auto copyGroup = em.GetBuffer<LinkedEntityGroup>(copy);
+    ASSERT_EQ(copyGroup.Length(), 2);
+    EXPECT_EQ(copyGroup[0].Value, copy);
+    EXPECT_EQ(copyGroup[1].Value, t.enemy);
+    // A managed companion is copied, not shared.
+    SoundSource* sound = em.GetComponentObject<SoundSource>(copy);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_NE(sound, em.GetComponentObject<SoundSource>(root));
+    EXPECT_EQ(sound->clip, "shot");
+    EXPECT_TRUE(em.HasComponent<Managed<SoundSource>>(copy));
+}
+
+TEST(EntityManager, QueriesFilterByAllNoneAndSeeNewArchetypes) {
+    EntityManager em;
+    auto query = QueryBuilder().WithAll<Position>().WithNone<Marker>().Build(em);
+    Entity a = em.CreateEntity<Position>();
+    EXPECT_EQ(query.CalculateEntityCount(), 1);
+    em.AddComponent<Marker>(a);
+    EXPECT_EQ(query.CalculateEntityCount(), 0);
+    Entity b = em.CreateEntity<Position, Velocity>();
+    em.SetComponentData(b, Position{3, 0, 0});
+    auto values = query.ToComponentDataArray<Position>();
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].x, 3);
+    EXPECT_EQ(query.GetSingletonEntity(), b);
+}
