@@ -24,9 +24,10 @@ Archetype::Archetype(std::vector<TypeIndex> sortedTypes) : types_(std::move(sort
         }
         columnOfType_[t] = static_cast<int16_t>(columnTypes_.size());
         columnTypes_.push_back(t);
+        columnSizes_.push_back(info.size);
         bytesPerEntity += info.size;
     }
-    capacity_ = static_cast<int>(std::clamp<size_t>(ChunkBytes / bytesPerEntity, 1, 4096));
+    capacity_ = static_cast<int>(std::clamp<size_t>(ChunkBytes / bytesPerEntity, 1, 8192));
     // Lay out the columns one after another, each aligned.
     size_t offset = AlignUp(sizeof(Entity) * capacity_, 64);
     for (TypeIndex t : columnTypes_) {
@@ -46,6 +47,11 @@ Archetype::~Archetype() {
 }
 
 std::pair<Chunk*, int> Archetype::AllocateSlot() {
+    SlotRun run = AllocateSlots(1);
+    return {run.chunk, run.first};
+}
+
+Archetype::SlotRun Archetype::AllocateSlots(int maxCount) {
     Chunk* chunk = chunks_.empty() ? nullptr : chunks_.back();
     if (!chunk || chunk->count == chunk->capacity) {
         chunk = new Chunk;
@@ -54,8 +60,21 @@ std::pair<Chunk*, int> Archetype::AllocateSlot() {
         chunk->data = static_cast<std::byte*>(::operator new(columnOffsets_.back(), std::align_val_t(64)));
         chunks_.push_back(chunk);
     }
-    ++entityCount_;
-    return {chunk, chunk->count++};
+    int count = std::min(maxCount, chunk->capacity - chunk->count);
+    SlotRun run{chunk, chunk->count, count};
+    chunk->count += count;
+    entityCount_ += count;
+    return run;
+}
+
+void Archetype::RemoveTail(Chunk* chunk, int count) {
+    chunk->count -= count;
+    entityCount_ -= count;
+    if (chunk->count == 0) {
+        chunks_.erase(std::find(chunks_.begin(), chunks_.end(), chunk));
+        ::operator delete(chunk->data, std::align_val_t(64));
+        delete chunk;
+    }
 }
 
 Entity Archetype::RemoveSlot(Chunk* chunk, int index) {
@@ -65,7 +84,7 @@ Entity Archetype::RemoveSlot(Chunk* chunk, int index) {
     if (index != last) {
         chunk->Entities()[index] = chunk->Entities()[last];
         for (int c = 0; c < ColumnCount(); ++c) {
-            size_t size = TypeRegistry::Get(columnTypes_[c]).size;
+            size_t size = columnSizes_[c];
             std::byte* col = chunk->Column(c);
             std::memcpy(col + size * index, col + size * last, size);
         }

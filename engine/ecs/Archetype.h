@@ -25,7 +25,7 @@ struct Chunk {
 // The set of component types an entity has, and the chunks holding all entities that have it.
 class Archetype {
 public:
-    static constexpr size_t ChunkBytes = 16 * 1024;
+    static constexpr size_t ChunkBytes = 64 * 1024;
 
     explicit Archetype(std::vector<TypeIndex> sortedTypes);
     ~Archetype();
@@ -49,6 +49,16 @@ public:
 
     // Appends an uninitialised slot; returns its chunk and index.
     std::pair<Chunk*, int> AllocateSlot();
+    // Appends up to maxCount uninitialised slots, contiguous in one chunk: {chunk, first, count}.
+    struct SlotRun {
+        Chunk* chunk;
+        int first;
+        int count;
+    };
+    SlotRun AllocateSlots(int maxCount);
+    // Drops the last count slots of a chunk (their memory already released or moved out).
+    void RemoveTail(Chunk* chunk, int count);
+    uint32_t ColumnSize(int column) const { return columnSizes_[column]; }
     // Removes a slot by moving the chunk's last entity into it. Returns the entity moved, if any.
     // Column memory of the removed slot must have been released or moved out already.
     Entity RemoveSlot(Chunk* chunk, int index);
@@ -64,6 +74,7 @@ private:
     std::vector<int16_t> columnOfType_;
     std::vector<TypeIndex> columnTypes_;
     std::vector<size_t> columnOffsets_;
+    std::vector<uint32_t> columnSizes_;
     std::vector<Chunk*> chunks_;
     int capacity_ = 0;
     int entityCount_ = 0;

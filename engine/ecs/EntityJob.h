@@ -54,52 +54,71 @@ struct ArgFetch {
             return a.ColumnOf(ComponentType<Decayed>::Index());
         }
     }
-    static decltype(auto) Get(Chunk& chunk, int column, int i, int first) {
+    // The argument's column in a chunk, fetched once per chunk.
+    using Base = std::conditional_t<
+        std::is_same_v<Decayed, Entity>, const Entity*,
+        std::conditional_t<std::is_same_v<Decayed, SortKey>, std::nullptr_t,
+                           std::conditional_t<IsDynamicBuffer<Decayed>::value, BufferHeader*, Decayed*>>>;
+    static Base GetBase(Chunk& chunk) {
         if constexpr (std::is_same_v<Decayed, Entity>) {
-            return chunk.Entities()[i];
+            return chunk.Entities();
+        } else if constexpr (isSpecial) {
+            return nullptr;
+        } else {
+            return reinterpret_cast<Base>(chunk.Column(Column(*chunk.archetype)));
+        }
+    }
+    static decltype(auto) Get(Base __restrict base, int i, int first) {
+        if constexpr (std::is_same_v<Decayed, Entity>) {
+            return base[i];
         } else if constexpr (std::is_same_v<Decayed, SortKey>) {
             return SortKey{first + i};
         } else if constexpr (IsDynamicBuffer<Decayed>::value) {
-            return Decayed(reinterpret_cast<BufferHeader*>(chunk.Column(column)) + i);
+            return Decayed(base + i);
         } else {
-            return static_cast<A>(reinterpret_cast<Decayed*>(chunk.Column(column))[i]);
+            return static_cast<A>(base[i]);
         }
     }
 };
 
 template <class Job, class... A>
-void ExecuteChunk(Job& job, Chunk& chunk, int first, std::tuple<A...>*) {
-    const int columns[] = {ArgFetch<A>::Column(*chunk.archetype)..., 0};
-    for (int i = 0; i < chunk.count; ++i) {
-        [&]<size_t... I>(std::index_sequence<I...>) {
-            job.Execute(ArgFetch<A>::Get(chunk, columns[I], i, first)...);
-        }(std::index_sequence_for<A...>{});
-    }
+void ExecuteChunk(Job& job, Chunk& chunk, int first, int begin, int end, std::tuple<A...>*) {
+    [&]<size_t... I>(std::tuple<typename ArgFetch<A>::Base...> bases, std::index_sequence<I...>) {
+        for (int i = begin; i < end; ++i) job.Execute(ArgFetch<A>::Get(std::get<I>(bases), i, first)...);
+    }(std::tuple<typename ArgFetch<A>::Base...>(ArgFetch<A>::GetBase(chunk)...), std::index_sequence_for<A...>{});
 }
 
 template <class Job>
-void ExecuteChunk(Job& job, Chunk& chunk, int first) {
+void ExecuteChunk(Job& job, Chunk& chunk, int first, int begin, int end) {
     using Args = typename MemberFnArgs<decltype(&Job::Execute)>::Args;
-    ExecuteChunk(job, chunk, first, static_cast<Args*>(nullptr));
+    ExecuteChunk(job, chunk, first, begin, end, static_cast<Args*>(nullptr));
 }
 
 }  // namespace detail
 
 template <class Job>
 void Run(Job& job, const EntityQuery& query) {
-    query.ForEachChunk([&](Chunk& chunk, int first) { detail::ExecuteChunk(job, chunk, first); });
+    query.ForEachChunk([&](Chunk& chunk, int first) { detail::ExecuteChunk(job, chunk, first, 0, chunk.count); });
 }
 
+// Chunks are cut into batches so that a few large chunks still spread over all workers.
 template <class Job>
 void ScheduleParallel(Job& job, const EntityQuery& query) {
     struct Item {
         Chunk* chunk;
-        int first;
+        int first, begin, end;
     };
+    int total = query.CalculateEntityCount();
+    if (total == 0) return;
+    int batch = std::max(16, total / (JobSystem::WorkerCount() * 4));
     std::vector<Item> items;
-    query.ForEachChunk([&](Chunk& chunk, int first) { items.push_back({&chunk, first}); });
+    query.ForEachChunk([&](Chunk& chunk, int first) {
+        for (int begin = 0; begin < chunk.count; begin += batch)
+            items.push_back({&chunk, first, begin, std::min(chunk.count, begin + batch)});
+    });
     JobSystem::ParallelFor(static_cast<int>(items.size()), [&](int i) {
-        detail::ExecuteChunk(job, *items[size_t(i)].chunk, items[size_t(i)].first);
+        const Item& item = items[size_t(i)];
+        detail::ExecuteChunk(job, *item.chunk, item.first, item.begin, item.end);
     });
 }
 

@@ -90,7 +90,10 @@ Entity EntityManager::AllocateEntity(Archetype* archetype) {
 Entity EntityManager::CreateEntity() { return CreateEntity(std::span<const TypeIndex>{}); }
 
 Entity EntityManager::CreateEntity(std::span<const TypeIndex> types) {
-    Archetype* archetype = GetOrCreateArchetype(std::vector<TypeIndex>(types.begin(), types.end()));
+    return CreateEntity(GetOrCreateArchetype(std::vector<TypeIndex>(types.begin(), types.end())));
+}
+
+Entity EntityManager::CreateEntity(Archetype* archetype) {
     Entity e = AllocateEntity(archetype);
     const EntityInfo& info = entities_[size_t(e.Index)];
     for (int c = 0; c < archetype->ColumnCount(); ++c) {
@@ -163,13 +166,13 @@ void EntityManager::MoveToArchetype(Entity e, Archetype* target) {
     dstChunk->Entities()[dstIndex] = e;
     for (int c = 0; c < target->ColumnCount(); ++c) {
         TypeIndex t = target->ColumnType(c);
-        const TypeInfo& ti = TypeRegistry::Get(t);
-        std::byte* dst = dstChunk->Column(c) + size_t(ti.size) * dstIndex;
+        uint32_t size = target->ColumnSize(c);
+        std::byte* dst = dstChunk->Column(c) + size_t(size) * dstIndex;
         int sc = source->ColumnOf(t);
         if (sc >= 0)
-            std::memcpy(dst, srcChunk->Column(sc) + size_t(ti.size) * srcIndex, ti.size);  // buffers move
+            std::memcpy(dst, srcChunk->Column(sc) + size_t(size) * srcIndex, size);  // buffers move
         else
-            InitColumnValue(dst, ti);
+            InitColumnValue(dst, TypeRegistry::Get(t));
     }
     for (int c = 0; c < source->ColumnCount(); ++c) {
         TypeIndex t = source->ColumnType(c);
@@ -195,6 +198,64 @@ void EntityManager::RemoveComponent(Entity e, TypeIndex t) {
     if (!info) return;
     if (auto it = managed_.find(ManagedKey(e, t)); it != managed_.end()) managed_.erase(it);
     MoveToArchetype(e, WithoutType(info->archetype, t));
+}
+
+void EntityManager::MoveAllEntities(Archetype* source, Archetype* target) {
+    if (source == target) return;
+    while (!source->Chunks().empty()) {
+        Chunk* chunk = source->Chunks().back();
+        while (chunk && chunk->count > 0) {
+            auto run = target->AllocateSlots(chunk->count);
+            int from = chunk->count - run.count;  // move the tail, so nothing needs filling in
+            std::memcpy(run.chunk->Entities() + run.first, chunk->Entities() + from, sizeof(Entity) * size_t(run.count));
+            for (int c = 0; c < target->ColumnCount(); ++c) {
+                TypeIndex t = target->ColumnType(c);
+                uint32_t size = target->ColumnSize(c);
+                std::byte* dst = run.chunk->Column(c) + size_t(size) * run.first;
+                int sc = source->ColumnOf(t);
+                if (sc >= 0) {
+                    std::memcpy(dst, chunk->Column(sc) + size_t(size) * from, size_t(size) * run.count);
+                } else {
+                    const TypeInfo& ti = TypeRegistry::Get(t);
+                    for (int i = 0; i < run.count; ++i) InitColumnValue(dst + size_t(size) * i, ti);
+                }
+            }
+            for (int c = 0; c < source->ColumnCount(); ++c) {
+                const TypeInfo& ti = TypeRegistry::Get(source->ColumnType(c));
+                if (!ti.isBuffer || target->ColumnOf(source->ColumnType(c)) >= 0) continue;
+                for (int i = 0; i < run.count; ++i)
+                    detail::FreeBuffer(*reinterpret_cast<BufferHeader*>(chunk->Column(c) + size_t(ti.size) * (from + i)));
+            }
+            for (int i = 0; i < run.count; ++i) {
+                EntityInfo& info = entities_[size_t(run.chunk->Entities()[run.first + i].Index)];
+                info.archetype = target;
+                info.chunk = run.chunk;
+                info.index = run.first + i;
+            }
+            bool last = chunk->count == run.count;
+            source->RemoveTail(chunk, run.count);
+            if (last) chunk = nullptr;
+        }
+    }
+}
+
+void EntityManager::AddComponent(const EntityQuery& query, TypeIndex t) {
+    std::vector<Archetype*> sources = query.MatchingArchetypes();
+    for (Archetype* a : sources) MoveAllEntities(a, WithType(a, t));
+}
+
+void EntityManager::RemoveComponent(const EntityQuery& query, TypeIndex t) {
+    std::vector<Archetype*> sources = query.MatchingArchetypes();
+    for (Archetype* a : sources) {
+        Archetype* target = WithoutType(a, t);
+        if (target == a) continue;
+        for (Chunk* chunk : a->Chunks())
+            for (int i = 0; i < chunk->count; ++i) {
+                Entity e = chunk->Entities()[i];
+                if (auto it = managed_.find(ManagedKey(e, t)); it != managed_.end()) managed_.erase(it);
+            }
+        MoveAllEntities(a, target);
+    }
 }
 
 Entity EntityManager::CloneEntity(Entity source) {

@@ -32,6 +32,8 @@ public:
     // --- entities ---------------------------------------------------------------------------
     Entity CreateEntity();
     Entity CreateEntity(std::span<const TypeIndex> types);
+    // With the archetype looked up once, for creating many entities of one kind.
+    Entity CreateEntity(Archetype* archetype);
     template <class... Ts>
     Entity CreateEntity() {
         const TypeIndex types[] = {ComponentType<Ts>::Index()...};
@@ -66,6 +68,13 @@ public:
     void RemoveComponent(Entity e, TypeIndex t);
     template <class T>
     void RemoveComponent(Entity e) { RemoveComponent(e, ComponentType<T>::Index()); }
+    // Whole-query changes move entities chunk by chunk.
+    void AddComponent(const EntityQuery& query, TypeIndex t);
+    void RemoveComponent(const EntityQuery& query, TypeIndex t);
+    template <class T>
+    void AddComponent(const EntityQuery& query) { AddComponent(query, ComponentType<T>::Index()); }
+    template <class T>
+    void RemoveComponent(const EntityQuery& query) { RemoveComponent(query, ComponentType<T>::Index()); }
 
     template <class T>
     T GetComponentData(Entity e) const { return *Ptr<T>(e); }
@@ -147,6 +156,7 @@ private:
     static uint64_t ManagedKey(Entity e, TypeIndex t) { return (uint64_t(uint32_t(e.Index)) << 16) | t; }
     Entity AllocateEntity(Archetype* archetype);
     void MoveToArchetype(Entity e, Archetype* target);
+    void MoveAllEntities(Archetype* source, Archetype* target);
     Entity CloneEntity(Entity source);
     void ReleaseSlot(EntityInfo& info);
     Archetype* WithType(Archetype* a, TypeIndex t);
