@@ -1,0 +1,383 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "engine/math/Random.h"
+
+using namespace eng;
+
+namespace {
+
+Entity E(int32_t index) { return Entity{index, 1}; }
+
+float4x4 At(const float3& p, const quaternion& r = math::identity(), float scale = 1.0f) {
+    return math::trs(p, r, scale);
+}
+
+PhysicsCollider One(const ColliderShape& s) { return PhysicsCollider::Single(s); }
+
+// Every query is asked twice, through the grid and by brute force; both must say the same.
+struct Queries {
+    const PhysicsWorld& world;
+
+    bool Ray(float3 a, float3 b, RaycastHit& hit) const {
+        RaycastHit brute;
+        bool g = world.CastRay({a, b}, hit);
+        bool f = world.CastRayBruteForce({a, b}, brute);
+        EXPECT_EQ(g, f);
+        if (g && f) {
+            EXPECT_EQ(hit.Entity, brute.Entity);
+            EXPECT_EQ(hit.Fraction, brute.Fraction);
+        }
+        return g;
+    }
+    std::vector<int32_t> Overlap(float3 c, float r) const {
+        std::vector<OverlapHit> grid, brute;
+        world.OverlapSphere(c, r, grid);
+        world.OverlapSphereBruteForce(c, r, brute);
+        std::vector<int32_t> g, f;
+        for (const OverlapHit& h : grid) {
+            g.push_back(h.BodyIndex);
+            EXPECT_EQ(h.Entity, world.GetBodyEntity(h.BodyIndex));
+        }
+        for (const OverlapHit& h : brute) f.push_back(h.BodyIndex);
+        EXPECT_EQ(g, f);
+        return g;
+    }
+};
+
+::testing::AssertionResult Near(const float3& a, const float3& b, float eps = 1e-4f) {
+    if (math::distance(a, b) <= eps) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
+                                         << b.y << ", " << b.z << ")";
+}
+
+}  // namespace
+
+TEST(PhysicsWorldRay, ClosestOfSeveralHits) {
+    PhysicsWorld world;
+    world.AddBody(E(1), At({0, 0, 10}), One(ColliderShape::Sphere({0, 0, 0}, 1)));
+    world.AddBody(E(2), At({0, 0, 20}), One(ColliderShape::Box({0, 0, 0}, {1, 1, 1})));
+    world.AddBody(E(3), At({0, 0, 5}), One(ColliderShape::Sphere({0, 0, 0}, 1)));
+    world.AddBody(E(4), At({5, 0, 2}), One(ColliderShape::Sphere({0, 0, 0}, 1)));  // off the line
+    world.Build();
+    Queries q{world};
+
+    RaycastHit hit;
+    ASSERT_TRUE(q.Ray({0, 0, 0}, {0, 0, 30}, hit));
+    EXPECT_EQ(hit.Entity, E(3));
+    EXPECT_EQ(hit.BodyIndex, 2);
+    EXPECT_FLOAT_EQ(hit.Fraction, 4.0f / 30.0f);
+    EXPECT_TRUE(Near(hit.Position, {0, 0, 4}));
+    EXPECT_TRUE(Near(hit.Normal, {0, 0, -1}));
+
+    // From the other side the box is first.
+    ASSERT_TRUE(q.Ray({0, 0, 30}, {0, 0, 0}, hit));
+    EXPECT_EQ(hit.Entity, E(2));
+    EXPECT_TRUE(Near(hit.Position, {0, 0, 21}));
+    EXPECT_TRUE(Near(hit.Normal, {0, 0, 1}));
+}
+
+TEST(PhysicsWorldRay, SegmentEndsAreInclusiveAndNothingBeyond) {
+    // Each shape's near surface is at z = 9 on the line x = y = 0.
+    const ColliderShape shapes[] = {
+        ColliderShape::Sphere({0, 0, 0}, 1),
+        ColliderShape::Box({0, 0, 0}, {1, 1, 1}),
+        ColliderShape::Capsule({0, 0, 0}, 1, 4),  // upright, hit on its side
+    };
+    for (const ColliderShape& s : shapes) {
+        PhysicsWorld world;
+        world.AddBody(E(1), At({0, 0, 10}), One(s));
+        world.Build();
+        Queries q{world};
+        RaycastHit hit;
+        ASSERT_TRUE(q.Ray({0, 0, 0}, {0, 0, 9}, hit)) << int(s.Type);
+        EXPECT_EQ(hit.Fraction, 1.0f);
+        EXPECT_FALSE(q.Ray({0, 0, 0}, {0, 0, 8.99f}, hit)) << int(s.Type);
+        // Ending inside counts; starting inside hits at once, at the start.
+        EXPECT_TRUE(q.Ray({0, 0, 0}, {0, 0, 9.5f}, hit));
+        ASSERT_TRUE(q.Ray({0, 0.25f, 10.25f}, {0, 0, 30}, hit)) << int(s.Type);
+        EXPECT_EQ(hit.Fraction, 0.0f);
+        EXPECT_TRUE(Near(hit.Position, {0, 0.25f, 10.25f}));
+        // A point-sized segment is a containment test.
+        EXPECT_TRUE(q.Ray({0, 0, 10}, {0, 0, 10}, hit));
+        EXPECT_FALSE(q.Ray({0, 0, 8}, {0, 0, 8}, hit));
+    }
+}
+
+TEST(PhysicsWorldRay, RotatedBoxes) {
+    PhysicsWorld world;
+    const quaternion quarter = math::rotateY(math::radians(90));
+    // A thin wall 6 wide turned to run along z, once by the body and once by the shape offset.
+    world.AddBody(E(1), At({0, 0, 10}, quarter), One(ColliderShape::Box({0, 0, 0}, {3, 1, 0.2f})));
+    world.AddBody(E(2), At({20, 0, 10}), One(ColliderShape::Box({0, 0, 0}, {3, 1, 0.2f}, quarter)));
+    // A cube turned 45 degrees, scaled 2 by its body, with its centre offset scaled too.
+    world.AddBody(E(3), At({40, 0, 0}, math::rotateY(math::radians(45)), 2.0f),
+                  One(ColliderShape::Box({0, 0, 0}, {0.5f, 0.5f, 0.5f})));
+    world.AddBody(E(4), At({60, 0, 10}, math::identity(), 2.0f),
+                  One(ColliderShape::Box({0, 0, -1}, {0.5f, 0.5f, 0.5f})));
+    world.Build();
+    Queries q{world};
+    RaycastHit hit;
+
+    for (float x : {0.0f, 20.0f}) {
+        EXPECT_FALSE(q.Ray({x + 1, 0, 0}, {x + 1, 0, 30}, hit)) << x;  // the unturned wall would be hit
+        ASSERT_TRUE(q.Ray({x - 5, 0, 10}, {x + 5, 0, 10}, hit)) << x;
+        EXPECT_TRUE(Near(hit.Position, {x - 0.2f, 0, 10}));
+        EXPECT_TRUE(Near(hit.Normal, {-1, 0, 0}));
+    }
+    // 45 degrees: the ray at +0.3 meets the face whose normal points right and back.
+    const float h = std::sqrt(0.5f);
+    ASSERT_TRUE(q.Ray({40.3f, 0, -10}, {40.3f, 0, 10}, hit));
+    EXPECT_EQ(hit.Entity, E(3));
+    EXPECT_TRUE(Near(hit.Position, {40.3f, 0, 0.3f - std::sqrt(2.0f)}));
+    EXPECT_TRUE(Near(hit.Normal, {h, 0, -h}));
+    EXPECT_TRUE(q.Ray({41.35f, 0, -10}, {41.35f, 0, 10}, hit));  // inside the diagonal, outside a unit cube
+    EXPECT_FALSE(q.Ray({41.5f, 0, -10}, {41.5f, 0, 10}, hit));
+    // Offset (0, 0, -1) scaled 2: the cube spans z in [7, 9].
+    ASSERT_TRUE(q.Ray({60, 0, 0}, {60, 0, 20}, hit));
+    EXPECT_TRUE(Near(hit.Position, {60, 0, 7}));
+}
+
+TEST(PhysicsWorldRay, Capsules) {
+    PhysicsWorld world;
+    world.AddBody(E(1), At({0, 0, 10}), One(ColliderShape::CapsuleAlongAxis({0, 0, 0}, 0.5f, 4, 0)));
+    world.AddBody(E(2), At({20, 0, 0}), One(ColliderShape::Capsule({0, 0, 0}, 0.5f, 3)));
+    world.Build();
+    Queries q{world};
+    RaycastHit hit;
+
+    struct Case {
+        float3 a, b;
+        bool hit;
+        float3 position, normal;
+    };
+    const Case cases[] = {
+        {{0.7f, 0, 0}, {0.7f, 0, 20}, true, {0.7f, 0, 9.5f}, {0, 0, -1}},       // the side
+        {{1.8f, 0, 0}, {1.8f, 0, 20}, true, {1.8f, 0, 9.6f}, {0.6f, 0, -0.8f}},  // the rounded end
+        {{2.1f, 0, 0}, {2.1f, 0, 20}, false, {}, {}},                           // past the end
+        {{0, 0.6f, 0}, {0, 0.6f, 20}, false, {}, {}},                           // just above
+        {{20, 10, 0}, {20, -10, 0}, true, {20, 1.5f, 0}, {0, 1, 0}},            // down onto the top cap
+        {{20.4f, 0, -5}, {20.4f, 0, 5}, true, {20.4f, 0, -0.3f}, {0.8f, 0, -0.6f}},
+    };
+    for (const Case& c : cases) {
+        bool got = q.Ray(c.a, c.b, hit);
+        ASSERT_EQ(got, c.hit) << c.a.x << " " << c.a.y;
+        if (!got) continue;
+        EXPECT_TRUE(Near(hit.Position, c.position)) << c.a.x << " " << c.a.y;
+        EXPECT_TRUE(Near(hit.Normal, c.normal)) << c.a.x << " " << c.a.y;
+    }
+}
+
+TEST(PhysicsWorldOverlap, TouchingCountsForEveryShape) {
+    PhysicsWorld world;
+    world.AddBody(E(1), At({0, 0, 0}), One(ColliderShape::Sphere({0, 0, 0}, 1)));
+    world.AddBody(E(2), At({10, 0, 0}), One(ColliderShape::Box({0, 0, 0}, {1, 1, 1})));
+    world.AddBody(E(3), At({20, 0, 0}), One(ColliderShape::Capsule({0, 0, 0}, 1, 4)));
+    world.Build();
+    Queries q{world};
+
+    struct Case {
+        float3 center;
+        float radius;
+        std::vector<int32_t> bodies;
+    };
+    const Case cases[] = {
+        {{3, 0, 0}, 2, {0}},       // sphere surface
+        {{3, 0, 0}, 1.99f, {}},
+        {{13, 0, 0}, 2, {1}},      // box face
+        {{12, 2, 0}, 1, {}},       // box edge at distance sqrt 2
+        {{12, 2, 0}, 1.5f, {1}},
+        {{20, 4, 0}, 2, {2}},      // capsule cap: its centre is at y = 1
+        {{23, 0.5f, 0}, 2, {2}},   // capsule side
+        {{23, 0.5f, 0}, 1.99f, {}},
+        {{5, 0, 0}, 5, {0, 1}},    // in body order, once each
+        {{10, 0, 0}, 0, {1}},      // a point inside
+        {{10, 0, 0}, 100, {0, 1, 2}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(q.Overlap(c.center, c.radius), c.bodies) << c.center.x << " r " << c.radius;
+}
+
+TEST(PhysicsWorldOverlap, SeveralShapesAreOneBody) {
+    PhysicsWorld world;
+    PhysicsCollider tank;
+    EXPECT_TRUE(tank.Add(ColliderShape::Box({0, 0.5f, 0}, {1, 0.5f, 2})));
+    EXPECT_TRUE(tank.Add(ColliderShape::Sphere({0, 1.5f, 0}, 0.6f)));
+    EXPECT_TRUE(tank.Add(ColliderShape::CapsuleAlongAxis({0, 1.5f, 1.5f}, 0.1f, 2, 2)));
+    world.AddBody(E(7), At({3, 0, 3}), tank);
+    world.SetCellSize(0.5f);  // the body spans many cells
+    world.Build();
+    Queries q{world};
+    EXPECT_EQ(q.Overlap({3, 1, 3}, 3), std::vector<int32_t>{0});
+    RaycastHit hit;
+    ASSERT_TRUE(q.Ray({3, 1.5f, 10}, {3, 1.5f, -10}, hit));  // the barrel tip comes first
+    EXPECT_EQ(hit.Entity, E(7));
+    EXPECT_TRUE(Near(hit.Position, {3, 1.5f, 5.5f}));
+
+    PhysicsCollider full;
+    for (int i = 0; i < PhysicsCollider::MaxShapes; ++i) EXPECT_TRUE(full.Add(ColliderShape::Sphere({0, 0, 0}, 1)));
+    EXPECT_FALSE(full.Add(ColliderShape::Sphere({0, 0, 0}, 1)));
+    EXPECT_EQ(full.ShapeCount, PhysicsCollider::MaxShapes);
+}
+
+TEST(PhysicsWorld, RebuildForgetsBodiesNotAddedAgain) {
+    PhysicsWorld world;
+    world.AddBody(E(1), At({0, 0, 5}), One(ColliderShape::Sphere({0, 0, 0}, 1)));
+    world.AddBody(E(2), At({0, 0, 10}), One(ColliderShape::Sphere({0, 0, 0}, 1)));
+    world.Build();
+    RaycastHit hit;
+    ASSERT_TRUE(world.CastRay({{0, 0, 0}, {0, 0, 20}}, hit));
+    EXPECT_EQ(hit.Entity, E(1));
+
+    world.Clear();
+    world.AddBody(E(2), At({0, 0, 10}), One(ColliderShape::Sphere({0, 0, 0}, 1)));
+    world.Build();
+    Queries q{world};
+    EXPECT_EQ(world.BodyCount(), 1);
+    ASSERT_TRUE(q.Ray({0, 0, 0}, {0, 0, 20}, hit));
+    EXPECT_EQ(hit.Entity, E(2));
+    EXPECT_EQ(q.Overlap({0, 0, 5}, 1), std::vector<int32_t>{});
+
+    // A body added after Build is not lost before the next Build.
+    world.AddBody(E(3), At({0, 0, 2}), One(ColliderShape::Sphere({0, 0, 0}, 0.5f)));
+    ASSERT_TRUE(world.CastRay({{0, 0, 0}, {0, 0, 20}}, hit));
+    EXPECT_EQ(hit.Entity, E(3));
+
+    world.Clear();
+    world.Build();
+    EXPECT_FALSE(world.CastRay({{0, 0, 0}, {0, 0, 20}}, hit));
+}
+
+TEST(PhysicsWorld, BadValuesAreNeverHit) {
+    PhysicsWorld world;
+    float4x4 broken = At({0, 0, 5});
+    broken[3][0] = NAN;
+    world.AddBody(E(1), broken, One(ColliderShape::Sphere({0, 0, 0}, 1)));
+    world.AddBody(E(2), At({0, 0, 10}), One(ColliderShape::Sphere({0, 0, 0}, INFINITY)));
+    world.AddBody(E(3), At({0, 0, 15}), PhysicsCollider{});
+    world.AddBody(E(4), At({0, 0, 20}), One(ColliderShape::Sphere({0, 0, 0}, 1)));
+    world.Build();
+    Queries q{world};
+    EXPECT_EQ(world.BodyCount(), 4);
+    RaycastHit hit;
+    ASSERT_TRUE(q.Ray({0, 0, 0}, {0, 0, 30}, hit));
+    EXPECT_EQ(hit.Entity, E(4));
+    EXPECT_EQ(hit.BodyIndex, 3);
+    EXPECT_FALSE(world.CastRay({{NAN, 0, 0}, {0, 0, 30}}, hit));
+    EXPECT_EQ(q.Overlap({0, 0, 10}, 12), std::vector<int32_t>{3});
+    EXPECT_EQ(q.Overlap({0, 0, 20}, -1), std::vector<int32_t>{});
+    EXPECT_EQ(q.Overlap({0, 0, 20}, NAN), std::vector<int32_t>{});
+}
+
+namespace {
+
+// A battlefield: mixed bodies on size x size, a ground slab and a few large rocks.
+void FillField(PhysicsWorld& world, uint32_t seed, int bodies, float size) {
+    Random r = Random::CreateFromIndex(seed);
+    float half = size * 0.5f;
+    world.AddBody(E(1), At({half, -0.5f, half}), One(ColliderShape::Box({0, 0, 0}, {half, 0.5f, half})));
+    for (int i = 0; i < bodies; ++i) {
+        float3 p(r.NextFloat(0, size), r.NextFloat(0, 2), r.NextFloat(0, size));
+        quaternion rot = math::eulerDegrees(r.NextFloat3(0, 360));
+        float scale = r.NextFloat() < 0.2f ? r.NextFloat(0.5f, 3) : 1.0f;
+        PhysicsCollider c;
+        int shapes = 1 + r.NextInt(0, 3);
+        for (int s = 0; s < shapes; ++s) {
+            float3 off = r.NextFloat3(-1, 1);
+            quaternion o = math::eulerDegrees(r.NextFloat3(0, 360));
+            switch (r.NextInt(0, 3)) {
+            case 0: c.Add(ColliderShape::Sphere(off, r.NextFloat(0.2f, 1.5f))); break;
+            case 1: c.Add(ColliderShape::Box(off, r.NextFloat3(0.1f, 2), o)); break;
+            default: c.Add(ColliderShape::Capsule(off, r.NextFloat(0.1f, 0.8f), r.NextFloat(0, 4), o)); break;
+            }
+        }
+        world.AddBody(E(i + 2), At(p, rot, scale), c);
+    }
+    for (int i = 0; i < 5; ++i)
+        world.AddBody(E(bodies + 2 + i), At({r.NextFloat(0, size), 0, r.NextFloat(0, size)}),
+                      One(ColliderShape::Sphere({0, 0, 0}, r.NextFloat(0.05f, 0.15f) * size)));
+}
+
+}  // namespace
+
+TEST(PhysicsWorld, GridAgreesWithBruteForce) {
+    for (float cellSize : {0.0f, 0.7f, 1.0f, 25.0f}) {
+        PhysicsWorld world;
+        FillField(world, 11, 1200, 80);
+        world.SetCellSize(cellSize);
+        world.Build();
+        Random r = Random::CreateFromIndex(99);
+        int hits = 0, groundHits = 0, overlapsFound = 0;
+        for (int i = 0; i < 1500; ++i) {
+            float3 a(r.NextFloat(-10, 90), r.NextFloat(0.01f, 6), r.NextFloat(-10, 90));
+            float3 d = r.NextFloat3(-1, 1) * r.NextFloat(0, 40);
+            switch (i % 6) {
+            case 0: d = float3(d.x, 0, 0); break;       // along the axes and the cell borders
+            case 1: d = float3(0, d.y, 0); break;
+            case 2: a = glm::floor(a); d = float3(0, 0, d.z); break;
+            case 3: d = float3(0); break;
+            default: break;
+            }
+            RaycastHit g, f;
+            bool hg = world.CastRay({a, a + d}, g);
+            bool hf = world.CastRayBruteForce({a, a + d}, f);
+            ASSERT_EQ(hg, hf) << "cell " << cellSize << " ray " << i;
+            if (hg) {
+                ++hits;
+                groundHits += g.BodyIndex == 0;
+                EXPECT_EQ(g.Fraction, f.Fraction) << "cell " << cellSize << " ray " << i;
+                EXPECT_EQ(g.BodyIndex, f.BodyIndex) << "cell " << cellSize << " ray " << i;
+            }
+            std::vector<OverlapHit> og, of;
+            float3 c(r.NextFloat(-5, 85), r.NextFloat(-1, 4), r.NextFloat(-5, 85));
+            float radius = r.NextFloat(0, 6);
+            world.OverlapSphere(c, radius, og);
+            world.OverlapSphereBruteForce(c, radius, of);
+            ASSERT_EQ(og.size(), of.size()) << "cell " << cellSize << " overlap " << i;
+            for (size_t k = 0; k < og.size(); ++k) EXPECT_EQ(og[k].BodyIndex, of[k].BodyIndex);
+            overlapsFound += int(og.size());
+        }
+        // The field must actually be hit, or the comparison proves nothing.
+        EXPECT_GT(hits - groundHits, 400);
+        EXPECT_GT(overlapsFound, 3000);
+        std::printf("cell %g: %d hits (%d ground), %d overlaps\n", world.CellSize(), hits, groundHits, overlapsFound);
+    }
+}
+
+TEST(PhysicsWorld, ConcurrentQueriesGiveTheSameAnswers) {
+    PhysicsWorld world;
+    FillField(world, 5, 1000, 200);
+    world.Build();
+    const int n = 2000;
+    std::vector<RaycastInput> rays(n);
+    Random r = Random::CreateFromIndex(1);
+    for (RaycastInput& ray : rays) {
+        ray.Start = float3(r.NextFloat(0, 200), 1, r.NextFloat(0, 200));
+        ray.End = ray.Start + r.NextFloat3(-20, 20);
+    }
+    auto run = [&](std::vector<float>& fractions, std::vector<size_t>& overlaps) {
+        std::vector<OverlapHit> out;
+        for (int i = 0; i < n; ++i) {
+            RaycastHit hit;
+            fractions[size_t(i)] = world.CastRay(rays[size_t(i)], hit) ? hit.Fraction : -1.0f;
+            world.OverlapSphere(rays[size_t(i)].Start, 3, out);
+            overlaps[size_t(i)] = out.size();
+        }
+    };
+    std::vector<float> expectedF(n);
+    std::vector<size_t> expectedO(n);
+    run(expectedF, expectedO);
+    std::vector<std::vector<float>> f(4, std::vector<float>(n));
+    std::vector<std::vector<size_t>> o(4, std::vector<size_t>(n));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) threads.emplace_back([&, t] { run(f[size_t(t)], o[size_t(t)]); });
+    for (std::thread& t : threads) t.join();
+    for (int t = 0; t < 4; ++t) {
+        EXPECT_EQ(f[size_t(t)], expectedF);
+        EXPECT_EQ(o[size_t(t)], expectedO);
+    }
+}
