@@ -1,0 +1,157 @@
+#include "engine/scene/BakeContext.h"
+
+#include <typeindex>
+
+#include "engine/physics/PhysicsCollider.h"
+#include "engine/scene/Baker.h"
+#include "engine/scene/ColliderAuthoring.h"
+#include "engine/scene/GameObject.h"
+#include "engine/transforms/TransformComponents.h"
+
+namespace eng {
+
+void BakerRegistry::Add(std::unique_ptr<IBaker> baker) {
+    byType_[std::type_index(baker->AuthoringType())].push_back(baker.get());
+    owned_.push_back(std::move(baker));
+}
+
+const std::vector<IBaker*>& BakerRegistry::BakersFor(const std::type_info& authoringType) const {
+    static const std::vector<IBaker*> none;
+    auto it = byType_.find(std::type_index(authoringType));
+    return it == byType_.end() ? none : it->second;
+}
+
+BakeContext::BakeContext(EntityManager& manager, const BakerRegistry& bakers) : manager_(manager), bakers_(bakers) {}
+
+namespace {
+template <class F>
+void PreOrder(const GameObject& object, F&& fn) {
+    fn(object);
+    for (const auto& child : object.Children()) PreOrder(*child, fn);
+}
+
+const GameObject& TreeRootOf(const GameObject& object) {
+    const GameObject* o = &object;
+    while (o->Parent()) o = o->Parent();
+    return *o;
+}
+
+std::string PathOf(const GameObject& object) {
+    std::string path = object.name;
+    for (const GameObject* p = object.Parent(); p; p = p->Parent()) path = p->name + "/" + path;
+    return path;
+}
+}  // namespace
+
+Entity BakeContext::BakeTemplate(const GameObject& root) {
+    if (auto it = templates_.find(&root); it != templates_.end()) return it->second;
+    BakeTree(root);
+    return templates_[&root];
+}
+
+Entity BakeContext::EntityFor(const GameObject* object, TransformUsageFlags usage) {
+    if (!object) return Entity::Null();
+    auto it = objects_.find(object);
+    if (it == objects_.end()) {
+        // An object of a tree not built yet: a referenced template.
+        BakeTree(TreeRootOf(*object));
+        it = objects_.find(object);
+    }
+    if (usage == TransformUsageFlags::Dynamic && !it->second.dynamic) {
+        it->second.dynamic = true;
+        // A finished tree gets its transforms again; a tree being built gets them at its end.
+        if (templates_.count(it->second.treeRoot)) AddTransforms(*it->second.treeRoot);
+    }
+    return it->second.entity;
+}
+
+void BakeContext::Warn(const GameObject* object, const std::string& message) {
+    std::string line = object ? PathOf(TreeRootOf(*object)) + ": " + PathOf(*object) + ": " + message : message;
+    warnings_.push_back(line);
+    if (onWarning) onWarning(line);
+}
+
+void BakeContext::BakeTree(const GameObject& root) {
+    // Entities first, so that bakers may refer to any object of the tree.
+    std::vector<const GameObject*> order;
+    PreOrder(root, [&](const GameObject& o) {
+        Entity e = manager_.CreateEntity<Prefab>();
+        objects_[&o] = ObjectState{e, false, &root};
+        order.push_back(&o);
+    });
+    auto group = manager_.AddBuffer<LinkedEntityGroup>(objects_[&root].entity);
+    for (const GameObject* o : order) group.Add({{}, objects_[o].entity});
+
+    for (const GameObject* o : order) {
+        for (const auto& script : o->Scripts()) {
+            for (IBaker* baker : bakers_.BakersFor(typeid(*script))) baker->Run(*this, *o, *script);
+        }
+    }
+    BakeColliders(root);
+    templates_[&root] = objects_[&root].entity;
+    AddTransforms(root);
+}
+
+void BakeContext::AddTransforms(const GameObject& root) {
+    // Transforms relative to the nearest moving ancestor; a template root is placed where its
+    // object stands.
+    std::function<void(const GameObject&, const GameObject*)> visit = [&](const GameObject& o,
+                                                                         const GameObject* movingAncestor) {
+        ObjectState& state = objects_[&o];
+        const GameObject* nextAncestor = movingAncestor;
+        if (state.dynamic) {
+            float4x4 world = o.GetTransform().LocalToWorld();
+            float4x4 rootWorld = root.GetTransform().LocalToWorld();
+            float4x4 inTemplate = math::inverse(rootWorld) * world;
+            if (&o == &root) inTemplate = math::trs(o.GetTransform().localPosition, o.GetTransform().localRotation,
+                                                    o.GetTransform().localScale);
+            LocalTransform local;
+            if (movingAncestor) {
+                float4x4 relative = math::inverse(movingAncestor->GetTransform().LocalToWorld()) * world;
+                local = LocalTransform::FromPositionRotationScale(math::position(relative), math::rotation(relative),
+                                                                  math::scale(relative).x);
+                manager_.AddComponentData(state.entity, Parent{objects_[movingAncestor].entity});
+            } else {
+                local = LocalTransform::FromPositionRotationScale(math::position(inTemplate), math::rotation(inTemplate),
+                                                                  math::scale(inTemplate).x);
+            }
+            manager_.AddComponentData(state.entity, local);
+            manager_.AddComponentData(state.entity, LocalToWorld{inTemplate});
+            nextAncestor = &o;
+        }
+        for (const auto& child : o.Children()) visit(*child, nextAncestor);
+    };
+    visit(root, nullptr);
+}
+
+void BakeContext::BakeColliders(const GameObject& root) {
+    std::unordered_map<const GameObject*, PhysicsCollider> bodies;
+    PreOrder(root, [&](const GameObject& o) {
+        for (auto* c : o.GetScripts<ColliderAuthoringBase>()) {
+            const GameObject& owner = c->separateBody ? o : root;
+            // Shape placement in the owner's space.
+            float4x4 toOwner = math::inverse(owner.GetTransform().LocalToWorld()) * o.GetTransform().LocalToWorld();
+            quaternion orientation = math::rotation(toOwner);
+            float scale = math::scale(toOwner).x;
+            float3 center = math::transform(toOwner, c->center);
+            ColliderShape shape;
+            if (auto* s = dynamic_cast<SphereColliderAuthoring*>(c)) {
+                shape = ColliderShape::Sphere(center, s->radius * scale);
+            } else if (auto* b = dynamic_cast<BoxColliderAuthoring*>(c)) {
+                shape = ColliderShape::Box(center, b->size * 0.5f * scale, orientation);
+            } else if (auto* p = dynamic_cast<CapsuleColliderAuthoring*>(c)) {
+                shape = ColliderShape::CapsuleAlongAxis(center, p->radius * scale, p->height * scale, p->direction);
+                shape.Orientation = math::mul(orientation, shape.Orientation);
+            } else {
+                continue;
+            }
+            if (!bodies[&owner].Add(shape)) Warn(&o, "more collider shapes than one body holds; extra ones dropped");
+        }
+    });
+    for (auto& [owner, collider] : bodies) {
+        Entity e = EntityFor(owner, TransformUsageFlags::Dynamic);
+        manager_.AddComponentData(e, collider);
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,98 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include "engine/ecs/Ecs.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/TemplateRef.h"
+
+namespace eng {
+
+// What a baker needs of an object's entity: nothing, or the transform of a moving entity (local
+// transform, world matrix, and the parent link to the nearest moving ancestor).
+enum class TransformUsageFlags : uint8_t { None = 0, Dynamic = 1 };
+
+class BakeContext;
+
+class IBaker {
+public:
+    virtual ~IBaker() = default;
+    virtual const std::type_info& AuthoringType() const = 0;
+    virtual void Run(BakeContext& context, const GameObject& object, const Script& authoring) = 0;
+};
+
+// Turns the values of one authoring script class into components when a template is built:
+//   class ShellBaker : public eng::Baker<ShellAuthoring> {
+//       void Bake(const ShellAuthoring& a) override {
+//           Entity e = GetEntity(eng::TransformUsageFlags::Dynamic);
+//           AddComponent(e, ShellComponent{...});
+//       }
+//   };
+// A baker runs for scripts of exactly its authoring class.
+template <class TAuthoring>
+class Baker : public IBaker {
+public:
+    virtual void Bake(const TAuthoring& authoring) = 0;
+
+    const std::type_info& AuthoringType() const final { return typeid(TAuthoring); }
+    void Run(BakeContext& context, const GameObject& object, const Script& authoring) final {
+        context_ = &context;
+        object_ = &object;
+        Bake(static_cast<const TAuthoring&>(authoring));
+        context_ = nullptr;
+        object_ = nullptr;
+    }
+
+protected:
+    // The entity of the object being baked.
+    Entity GetEntity(TransformUsageFlags usage);
+    // The entity of another object of the same tree, or the root entity of a referenced template
+    // (built on demand). An unset reference gives the null entity.
+    Entity GetEntity(const GameObject* object, TransformUsageFlags usage);
+    Entity GetEntity(const TemplateRef& ref, TransformUsageFlags usage) { return GetEntity(ref.root, usage); }
+
+    template <class T>
+    void AddComponent(Entity e, const T& value = T{}) {
+        this->Manager().AddComponentData(e, value);
+    }
+    template <class T>
+    DynamicBuffer<T> AddBuffer(Entity e) {
+        return this->Manager().template AddBuffer<T>(e);
+    }
+    template <class T>
+    void AddComponentObject(Entity e, std::shared_ptr<T> object) {
+        this->Manager().AddComponentObject(e, std::move(object));
+    }
+    const GameObject& GetGameObject() const { return *object_; }
+    // A load-time warning that names the template being built.
+    void Warn(const std::string& message);
+    EntityManager& Manager();
+
+private:
+    BakeContext* context_ = nullptr;
+    const GameObject* object_ = nullptr;
+};
+
+}  // namespace eng
+
+#include "engine/scene/BakeContext.h"
+
+namespace eng {
+template <class TAuthoring>
+Entity Baker<TAuthoring>::GetEntity(TransformUsageFlags usage) {
+    return context_->EntityFor(object_, usage);
+}
+template <class TAuthoring>
+Entity Baker<TAuthoring>::GetEntity(const GameObject* object, TransformUsageFlags usage) {
+    return object ? context_->EntityFor(object, usage) : Entity::Null();
+}
+template <class TAuthoring>
+void Baker<TAuthoring>::Warn(const std::string& message) {
+    context_->Warn(object_, message);
+}
+template <class TAuthoring>
+EntityManager& Baker<TAuthoring>::Manager() {
+    return context_->Manager();
+}
+}  // namespace eng
