@@ -1,7 +1,8 @@
 #pragma once
 // Owns routines and resumes them from the game loop, which calls TickFrame once per frame after
 // the per-frame callbacks and TickEndOfFrame once at the end of the frame (see Routine.h for
-// which wait resumes where). Anything that owns routines holds a runner; destroying or stopping
+// which wait resumes where). Frames are told apart by the runner's TimeState, so the loop's
+// TimeState::BeginFrame comes first in each frame. Anything that owns routines holds a runner; destroying or stopping
 // it frees the routines' frames, and with them everything their locals hold.
 //
 // Routines may start and stop routines, their own runner's included, while it ticks. A routine

@@ -42,10 +42,12 @@ protected:
         return -1;
     }
 
+    // Declared before the runner: routines it still holds at teardown refer to them.
     TimeState time;
-    RoutineRunner runner{time};
-    std::function<void()> update;
     std::vector<std::string> log;
+    int alive = 0;  // FrameProbes alive
+    std::function<void()> update;
+    RoutineRunner runner{time};
 };
 
 Routine Steps(std::vector<std::string>& log, const TimeState& time) {
@@ -133,7 +135,6 @@ Routine Parent(std::vector<std::string>& log, const TimeState& time, int* alive)
 }
 
 TEST_F(RoutineRunnerTest, ParentContinuesInTheTickItsChildFinishes) {
-    int alive = 0;
     runner.Start(Parent(log, time, &alive));
     EXPECT_EQ(alive, 3);
     Frame();
@@ -144,7 +145,6 @@ TEST_F(RoutineRunnerTest, ParentContinuesInTheTickItsChildFinishes) {
 }
 
 TEST_F(RoutineRunnerTest, StoppingMidWaitFreesEveryFrameOfTheChain) {
-    int alive = 0;
     const RoutineHandle parent = runner.Start(Parent(log, time, &alive));
     const RoutineHandle other = runner.Start(Parent(log, time, &alive));
     EXPECT_EQ(alive, 6);
@@ -160,7 +160,6 @@ TEST_F(RoutineRunnerTest, StoppingMidWaitFreesEveryFrameOfTheChain) {
 }
 
 TEST_F(RoutineRunnerTest, DestroyingTheRunnerFreesItsRoutines) {
-    int alive = 0;
     {
         RoutineRunner owner(time);
         owner.Start(Parent(log, time, &alive));
@@ -179,7 +178,6 @@ Routine StopsItself(RoutineRunner& runner, RoutineHandle& self, std::vector<std:
 }
 
 TEST_F(RoutineRunnerTest, RoutineStoppingItselfEndsAtItsNextWait) {
-    int alive = 0;
     RoutineHandle self;
     self = runner.Start(StopsItself(runner, self, log, &alive));
     Frame();
