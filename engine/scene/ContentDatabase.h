@@ -40,7 +40,8 @@ public:
     // Names of content/scenes/*.json, sorted.
     std::vector<std::string> SceneNames() const;
     // A new scene built from content/scenes/<name>.json; null, with errors appended, when the
-    // file has any error.
+    // file has any error. Its references to templates point into this database, which must
+    // outlive it.
     std::unique_ptr<Scene> LoadScene(std::string_view name, std::vector<ContentError>& errors) const;
 
     const std::filesystem::path& ContentRoot() const { return contentRoot_; }

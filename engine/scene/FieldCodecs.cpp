@@ -215,10 +215,12 @@ public:
     }
 };
 
-class ObjectRefCodec final : public TypedCodec<GameObject*> {
+// GameObject* or const GameObject*.
+template <class P>
+class ObjectRefCodec final : public TypedCodec<P> {
 public:
     void Read(const json& v, void* field, FieldReader& reader, const FieldSite& site) const override {
-        GameObject** slot = static_cast<GameObject**>(field);
+        P* slot = static_cast<P*>(field);
         *slot = nullptr;
         if (v.is_null()) return;
         const char* shape = "{\"object\": path} or {\"template\": name}";
@@ -234,8 +236,11 @@ public:
         reader.Reference(site, std::move(request));
     }
     void VisitReferences(void* field, ReferenceVisitor& visitor) const override {
-        GameObject*& slot = *static_cast<GameObject**>(field);
-        if (slot) visitor.VisitObject(slot);
+        P& slot = *static_cast<P*>(field);
+        if (!slot) return;
+        GameObject* object = const_cast<GameObject*>(slot);
+        visitor.VisitObject(object);
+        slot = object;
     }
 };
 
@@ -284,7 +289,8 @@ const FieldCodec& String() { static const StringCodec c; return c; }
 const FieldCodec& Float2() { static const Float2Codec c; return c; }
 const FieldCodec& Float3() { static const Float3Codec c; return c; }
 const FieldCodec& Quaternion() { static const QuaternionCodec c; return c; }
-const FieldCodec& ObjectRef() { static const ObjectRefCodec c; return c; }
+const FieldCodec& ObjectRef() { static const ObjectRefCodec<GameObject*> c; return c; }
+const FieldCodec& ConstObjectRef() { static const ObjectRefCodec<const GameObject*> c; return c; }
 const FieldCodec& Template() { static const TemplateCodec c; return c; }
 const FieldCodec& Sprite() { static const AssetCodec<SpriteRef> c("sprite", "sprite"); return c; }
 const FieldCodec& Clip() { static const AssetCodec<AudioClipRef> c("clip", "sound clip"); return c; }

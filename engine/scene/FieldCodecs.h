@@ -32,6 +32,7 @@ const FieldCodec& Float2();
 const FieldCodec& Float3();
 const FieldCodec& Quaternion();  // JSON: Euler degrees [x, y, z]
 const FieldCodec& ObjectRef();   // GameObject*
+const FieldCodec& ConstObjectRef();  // const GameObject*
 const FieldCodec& Template();    // TemplateRef
 const FieldCodec& Sprite();      // SpriteRef
 const FieldCodec& Clip();        // AudioClipRef
@@ -141,6 +142,7 @@ const FieldCodec& CodecFor() {
     else if constexpr (std::is_same_v<V, float3>) return Float3();
     else if constexpr (std::is_same_v<V, quaternion>) return Quaternion();
     else if constexpr (std::is_same_v<V, GameObject*>) return ObjectRef();
+    else if constexpr (std::is_same_v<V, const GameObject*>) return ConstObjectRef();
     else if constexpr (std::is_same_v<V, TemplateRef>) return Template();
     else if constexpr (std::is_same_v<V, SpriteRef>) return Sprite();
     else if constexpr (std::is_same_v<V, AudioClipRef>) return Clip();
