@@ -80,8 +80,9 @@ void ContentLoader::BuildScene(Scene& scene) {
         Error({"", ""}, "a scene file holds an object with \"objects\"");
         return;
     }
+    const FieldSite top{"", ""};
     for (auto it = json_->begin(); it != json_->end(); ++it) {
-        FieldSite site{Pointer("", it.key()), it.key()};
+        FieldSite site = top.Member(it.key());
         if (it.key() == "name") {
             if (!it->is_string()) Error(site, "expected a string, got " + std::string(it->type_name()));
             else if (it->get<std::string>() != scene.Name())
@@ -140,9 +141,10 @@ GameObject* ContentLoader::BuildNode(const json& node, const std::string& pointe
     currentObject_ = path;
 
     Transform& t = object->GetTransform();
+    const FieldSite nodeSite{pointer, ""};
     for (auto it = node.begin(); it != node.end(); ++it) {
         const std::string& key = it.key();
-        FieldSite site{Pointer(pointer, key), key};
+        FieldSite site = nodeSite.Member(key);
         if (key == "position") {
             codecs::Float3().Read(*it, &t.localPosition, *this, site);
         } else if (key == "rotation") {

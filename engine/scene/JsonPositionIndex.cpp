@@ -9,6 +9,8 @@ public:
     JsonPositionScanner(std::string_view text, JsonPositionIndex& index) : text_(text), index_(index) {}
 
     void Run() {
+        // The parser skips a UTF-8 byte order mark; so must we, or every position shifts.
+        if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
         SkipSpace();
         index_.offsets_[""] = pos_;
         Value("");

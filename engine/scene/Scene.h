@@ -24,9 +24,11 @@ public:
     GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
 
     // Copies `original` and its subtree (from any scene, templates included) into this scene:
-    // names, active flags, local placement, scripts (through their type's clone). References in
-    // the copied scripts that point into the original subtree are pointed at the copies; others
-    // stay. The copy goes under `parent` keeping its local placement, or to the roots.
+    // names, active flags, local placement, scripts (through their type's clone; a type that can
+    // be neither copied nor default-constructed is left out). Registered reference fields of the
+    // copies that point into the original subtree are pointed at the copies; others stay, and so
+    // do members that are not registered fields. The copy goes under `parent` keeping its local
+    // placement, or to the roots.
     GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
     // As above, then placed at a world position and rotation.
     GameObject& Instantiate(const GameObject& original, const float3& position, const quaternion& rotation,

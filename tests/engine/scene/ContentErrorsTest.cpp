@@ -156,6 +156,9 @@ const std::vector<BrokenCase>& Cases() {
     "speed": true } ]
 })"}},
          "templates/units/A.json", 7, 5, "A \"{[\" odd", "speed", "expected a number, got boolean", {"units/A"}},
+        {"ByteOrderMark",
+         {{"templates/units/A.json", "\xEF\xBB\xBF{\n  \"scripts\": [ { \"type\": \"TestShell\", \"speed\": \"x\" } ]\n}"}},
+         "templates/units/A.json", 2, 39, "A", "speed", "expected a number, got string", {"units/A"}},
         {"IncludesItself",
          {{"templates/units/A.json", R"({
   "children": [ { "include": "units/A" } ]
