@@ -1,0 +1,5 @@
+#pragma once
+
+struct ArmorComponent {
+    float armorValue = 0;
+};

@@ -1,0 +1,6 @@
+#pragma once
+#include "Combat/CountryOwner.h"
+
+struct OwnerComponent {
+    CountryOwner owner = CountryOwner::Unknown;
+};

@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+
+#include "Combat/UnitType.h"
+#include "engine/ecs/ComponentType.h"
+#include "engine/ecs/Entity.h"
+#include "engine/math/Math.h"
+#include "engine/math/Random.h"
+
+// One per weapon entity: a unit's own weapon, or each turret child of a vehicle or structure.
+struct WeaponComponent {
+    bool primary = false;            // decides a multi-weapon unit's movement
+    float attackDistance = 0;        // reach of target search and firing
+    float accuracy = 0;              // half-width of the spread at the aim point
+    float firerate = 0;              // seconds between two shots of one magazine
+    float timeAfterFirePassed = 0;   // since the last shot or refill
+    float reloadTime = 0;            // from the shot that emptied the magazine to the refill
+    int32_t ammoCapacity = 0;
+    int32_t currentAmmo = 0;         // 0 or less: reloading
+    eng::float2 spawnShellOffset{0, 0};  // x ahead along forward, y above
+    eng::Entity ShellPrefab;
+    bool haveVfxEffect = false;
+    eng::Entity VfxPrefab;
+    bool haveSoundEffect = false;
+    eng::Entity shootSoundEffectPrefab;
+    eng::Entity TargetEnemy;
+    UnitType prioritizedEnemyType = UnitType::Unknown;
+    bool randomInited = false;
+    eng::Random random;              // zero until the first shot seeds it
+
+    // May refill: an empty magazine whose reload time has passed is refilled and ready in one
+    // call. Both tests are >=, so a NaN timer never passes.
+    bool IsReadyToFire() {
+        if (currentAmmo > 0) return timeAfterFirePassed >= firerate;
+        if (timeAfterFirePassed >= reloadTime) {
+            timeAfterFirePassed = 0;
+            currentAmmo = ammoCapacity;
+            return true;
+        }
+        return false;
+    }
+    void Fire() {
+        timeAfterFirePassed = 0;
+        currentAmmo = currentAmmo - 1;
+    }
+    bool IsReloadingNow() const { return currentAmmo <= 0; }
+};
+
+ECS_ENTITY_FIELDS(WeaponComponent, ShellPrefab, VfxPrefab, shootSoundEffectPrefab, TargetEnemy);

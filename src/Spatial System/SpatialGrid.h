@@ -1,0 +1,52 @@
+#pragma once
+#include <cmath>
+#include <cstdint>
+
+#include "Spatial System/SnapshotArray.h"
+#include "engine/math/Math.h"
+
+// A uniform grid on the ground plane (x, z) over the snapshot's positions, so that a sphere query
+// visits the entries of nearby cells instead of the whole snapshot. Entries whose x or z is not
+// finite sit in a side list that every query visits.
+struct SpatialGrid {
+    eng::float2 origin{0, 0};
+    float cellSize = 0;
+    int32_t dimsX = 0;
+    int32_t dimsZ = 0;
+    SnapshotArray<int32_t> cellStart;  // per cell into cellEntries, one extra at the end
+    SnapshotArray<int32_t> cellEntries;  // snapshot indices, ascending within a cell
+    SnapshotArray<int32_t> outside;
+
+    void Build(const SnapshotArray<eng::float3>& positions);
+    void Dispose();
+    bool IsBuilt() const { return cellStart.IsCreated(); }
+
+    // Calls visit(index) for a superset of the entries within `radius` of `center` (each once), or
+    // returns false when the grid cannot narrow the query and the caller should scan everything.
+    template <class F>
+    bool ForEachCandidate(const eng::float3& center, float radius, int32_t snapshotLength, F&& visit) const {
+        if (!IsBuilt() || !std::isfinite(radius) || !std::isfinite(center.x) || !std::isfinite(center.z)) return false;
+        if (radius < 0) return true;  // nothing is that close
+        // Padded so that rounding in the distance never drops an entry on the boundary.
+        float pad = radius * 1e-5f + 1e-4f * (1.0f + std::fabs(center.x) + std::fabs(center.z));
+        float r = radius + pad;
+        int32_t x0 = Cell(center.x - r, origin.x, dimsX), x1 = Cell(center.x + r, origin.x, dimsX);
+        int32_t z0 = Cell(center.z - r, origin.y, dimsZ), z1 = Cell(center.z + r, origin.y, dimsZ);
+        if (int64_t(x1 - x0 + 1) * int64_t(z1 - z0 + 1) > int64_t(snapshotLength)) return false;
+        for (int32_t z = z0; z <= z1; ++z)
+            for (int32_t x = x0; x <= x1; ++x) {
+                int32_t cell = z * dimsX + x;
+                for (int32_t k = cellStart[cell]; k < cellStart[cell + 1]; ++k) visit(cellEntries[k]);
+            }
+        for (int32_t i = 0; i < outside.length; ++i) visit(outside[i]);
+        return true;
+    }
+
+private:
+    int32_t Cell(float v, float o, int32_t dims) const {
+        float c = std::floor((v - o) / cellSize);
+        if (!(c >= 0)) return 0;
+        if (c >= float(dims - 1)) return dims - 1;
+        return int32_t(c);
+    }
+};

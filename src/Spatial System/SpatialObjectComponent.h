@@ -1,0 +1,4 @@
+#pragma once
+
+// The entity is listed in the spatial snapshot.
+struct SpatialObjectComponent {};
