@@ -1,5 +1,16 @@
 #include "Game.h"
 
+#include "Combat/Authorings/DotUnitBaker.h"
+#include "Combat/Authorings/InfantryUnitBaker.h"
+#include "Combat/Authorings/SelfPropelledGunUnitBaker.h"
+#include "Combat/Authorings/TurretBaker.h"
+#include "Combat/Authorings/VehicleUnitBaker.h"
+#include "Combat/System/CombatSystem.h"
+#include "Rotation/RotationSystem.h"
+#include "Shells/ShellBaker.h"
+#include "Spatial System/SpatialObjectBaker.h"
+#include "Spatial System/SpatialSystem.h"
+
 #include "engine/physics/Physics.h"
 #include "engine/scene/BakeContext.h"
 #include "engine/scene/ColliderAuthoring.h"
@@ -8,10 +19,35 @@
 
 void RegisterGameScripts(eng::ScriptRegistry& registry) {
     eng::RegisterEngineScripts(registry);
+
+    registry.Enums().Register<CountryOwner>(
+        "CountryOwner", {{"Unknown", CountryOwner::Unknown}, {"Player", CountryOwner::Player},
+                         {"Enemy", CountryOwner::Enemy}, {"Usa", CountryOwner::Usa}, {"Ger", CountryOwner::Ger},
+                         {"Sov", CountryOwner::Sov}, {"Eng", CountryOwner::Eng}, {"Jap", CountryOwner::Jap},
+                         {"Fra", CountryOwner::Fra}, {"Ita", CountryOwner::Ita}});
+    registry.Enums().Register<UnitType>("UnitType", {{"Unknown", UnitType::Unknown},
+                                                     {"Infantry", UnitType::Infantry},
+                                                     {"Vehicle", UnitType::Vehicle},
+                                                     {"DefensiveStructure", UnitType::DefensiveStructure}});
+    registry.Register<BaseUnit>("BaseUnit");
+    registry.Register<DotAuthoring>("DotAuthoring");
+    registry.Register<InfantryUnitAuthoring>("InfantryUnitAuthoring");
+    registry.Register<SelfPropelledGunAuthoring>("SelfPropelledGunAuthoring");
+    registry.Register<VehicleAuthoring>("VehicleAuthoring");
+    registry.Register<TurretAuthoring>("TurretAuthoring");
+    registry.Register<SpatialObjectAuthoring>("SpatialObjectAuthoring");
+    registry.Enums().Register<ShellType>("ShellType", {{"simple", ShellType::simple}, {"splash", ShellType::splash}});
+    registry.Register<ShellAuthoring>("ShellAuthoring");
 }
 
 void RegisterGameBakers(eng::BakerRegistry& registry) {
-    (void)registry;
+    registry.Register<DotUnitBaker>();
+    registry.Register<InfantryUnitBaker>();
+    registry.Register<SelfPropelledGunUnitBaker>();
+    registry.Register<VehicleUnitBaker>();
+    registry.Register<TurretBaker>();
+    registry.Register<SpatialObjectBaker>();
+    registry.Register<ShellBaker>();
 }
 
 void AddGameSystems(eng::World& world) {
@@ -25,4 +61,9 @@ void AddGameSystems(eng::World& world) {
     //   VehicleCrewAnimationSetterSystem, the animator update, DeathSystem, AudioSystem,
     //   PlayingStateSystemGroup (RotationSystem, SpatialSystem, AnimationSetterSystem,
     //   MovementSystem, CombatSystem, MovementTargetSetterSystem).
+    world.AddSystem<PreparationStateSystemGroup>();
+    world.AddSystem<PlayingStateSystemGroup>();
+    world.AddSystem<RotationSystem>();
+    world.AddSystem<SpatialSystem>();
+    world.AddSystem<CombatSystem>();
 }

@@ -1,0 +1,42 @@
+#pragma once
+#include <string>
+
+#include "Combat/Authorings/BaseUnit.h"
+#include "engine/math/Math.h"
+#include "engine/scene/TemplateRef.h"
+
+class InfantryUnitAuthoring : public BaseUnit {
+public:
+    std::string weaponName;
+    float attackDistance = 0;
+    eng::float2 spawnShellOffset{0, 0};
+    float accuracy = 0;
+    float firerate = 0;
+    int32_t ammoCapacity = 0;
+    float reloadTime = 0;
+    UnitType preferedEnemyTarget = UnitType::Unknown;
+    eng::TemplateRef shellPrefab;
+    eng::TemplateRef vfxPrefab;
+    eng::TemplateRef shootSoundEffectPrefab;
+    float rotationSpeed = 0;
+
+    int32_t GetArmor() const override { return 0; }
+    UnitType GetUnitType() const override { return UnitType::Infantry; }
+
+    static void Describe(eng::ScriptType<InfantryUnitAuthoring>& t) {
+        using A = InfantryUnitAuthoring;
+        t.Base<BaseUnit>();
+        t.Field("weaponName", &A::weaponName);
+        t.Field("attackDistance", &A::attackDistance);
+        t.Field("spawnShellOffset", &A::spawnShellOffset);
+        t.Field("accuracy", &A::accuracy);
+        t.Field("firerate", &A::firerate);
+        t.Field("ammoCapacity", &A::ammoCapacity);
+        t.Field("reloadTime", &A::reloadTime);
+        t.Field("preferedEnemyTarget", &A::preferedEnemyTarget);
+        t.Field("shellPrefab", &A::shellPrefab);
+        t.Field("vfxPrefab", &A::vfxPrefab);
+        t.Field("shootSoundEffectPrefab", &A::shootSoundEffectPrefab);
+        t.Field("rotationSpeed", &A::rotationSpeed);
+    }
+};

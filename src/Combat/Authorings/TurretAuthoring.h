@@ -1,0 +1,47 @@
+#pragma once
+#include <string>
+
+#include "Combat/CountryOwner.h"
+#include "Combat/UnitType.h"
+#include "engine/math/Math.h"
+#include "engine/scene/ScriptType.h"
+#include "engine/scene/TemplateRef.h"
+
+// One weapon on a direct child object of a vehicle or defensive structure.
+class TurretAuthoring : public eng::Script {
+public:
+    std::string weaponName;
+    bool primary = false;
+    CountryOwner countryOwner = CountryOwner::Unknown;
+    float attackDistance = 0;
+    eng::float2 spawnShellOffset{0, 0};
+    float accuracy = 0;
+    float firerate = 0;
+    int32_t ammoCapacity = 0;
+    float reloadTime = 0;
+    UnitType preferedEnemyTarget = UnitType::Unknown;
+    eng::TemplateRef shellPrefab;
+    eng::TemplateRef vfxPrefab;
+    eng::TemplateRef shootSoundEffectPrefab;
+    float rotationSpeed = 0;
+    float maxRotationAngles = 360;  // 0 to 360
+
+    static void Describe(eng::ScriptType<TurretAuthoring>& t) {
+        using A = TurretAuthoring;
+        t.Field("weaponName", &A::weaponName);
+        t.Field("primary", &A::primary);
+        t.Field("countryOwner", &A::countryOwner);
+        t.Field("attackDistance", &A::attackDistance);
+        t.Field("spawnShellOffset", &A::spawnShellOffset);
+        t.Field("accuracy", &A::accuracy);
+        t.Field("firerate", &A::firerate);
+        t.Field("ammoCapacity", &A::ammoCapacity);
+        t.Field("reloadTime", &A::reloadTime);
+        t.Field("preferedEnemyTarget", &A::preferedEnemyTarget);
+        t.Field("shellPrefab", &A::shellPrefab);
+        t.Field("vfxPrefab", &A::vfxPrefab);
+        t.Field("shootSoundEffectPrefab", &A::shootSoundEffectPrefab);
+        t.Field("rotationSpeed", &A::rotationSpeed);
+        t.Field("maxRotationAngles", &A::maxRotationAngles);
+    }
+};

@@ -1,0 +1,27 @@
+#pragma once
+#include "Combat/DeadTag.h"
+#include "Combat/OwnerComponent.h"
+#include "Combat/RotationComponent.h"
+#include "Combat/WeaponComponent.h"
+#include "engine/ecs/Ecs.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/transforms/TransformComponents.h"
+
+// Per weapon: aim at the current target and fire one shot when ready, in range, facing the aim
+// and with a clear line of fire.
+struct AttackEnemyJob {
+    float deltaTime = 0;
+    eng::ComponentLookup<eng::LocalToWorld> entitiesWithPositions;
+    eng::ComponentLookup<DeadTag> deadEntities;
+    eng::ComponentLookup<OwnerComponent> entitiesWithOwners;
+    eng::EntityCommandBuffer::ParallelWriter ECB;
+    const eng::PhysicsWorld* physicsWorld = nullptr;
+
+    void Execute(eng::SortKey sortKey, const eng::LocalToWorld& transform, RotationComponent& rotation,
+                 WeaponComponent& weapon, const OwnerComponent& owner);
+
+    // The yaw of a rotation in degrees, [0, 360).
+    static float Heading(const eng::quaternion& rotation);
+    // The smaller angle between two headings, folded across the 0/360 seam.
+    static float HeadingDifference(float a, float b);
+};

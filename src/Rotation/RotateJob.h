@@ -1,0 +1,16 @@
+#pragma once
+#include "Combat/RotationComponent.h"
+#include "engine/ecs/Ecs.h"
+#include "engine/transforms/TransformComponents.h"
+
+// Turns an entity about its own up axis towards the heading of its target rotation.
+struct RotateJob {
+    float deltaTime = 0;
+    eng::ComponentLookup<eng::Parent> entitiesWithParents;
+    eng::ComponentLookup<eng::LocalToWorld> parentTransforms;
+
+    void Execute(eng::Entity entity, eng::LocalTransform& transform, const RotationComponent& rotation) const;
+
+    // Target minus current heading, wrapped into (-180, 180]; exactly behind gives +180.
+    static float SignedDifference(float targetHeading, float currentHeading);
+};
