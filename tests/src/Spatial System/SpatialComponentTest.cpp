@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <random>
+#include <set>
+
+#include "Combat/DeadTag.h"
+#include "Combat/OwnerComponent.h"
+#include "Combat/System/FindEnemyTargetJob.h"
+#include "Combat/UnitComponent.h"
+#include "Spatial System/SpatialComponent.h"
+#include "Spatial System/SpatialObjectComponent.h"
+#include "Spatial System/SpatialSystem.h"
+#include "src/BattleTestWorld.h"
+
+using eng::Entity;
+using eng::float3;
+
+namespace {
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// A snapshot owning its arrays for the test's life.
+struct Snapshot {
+    SpatialComponent spatial;
+    explicit Snapshot(const std::vector<float3>& points, bool withGrid = true) {
+        auto entities = SnapshotArray<Entity>::Allocate(int32_t(points.size()));
+        auto positions = SnapshotArray<float3>::Allocate(int32_t(points.size()));
+        for (size_t i = 0; i < points.size(); ++i) {
+            entities[int32_t(i)] = Entity{int32_t(i) + 1, 1};
+            positions[int32_t(i)] = points[i];
+        }
+        spatial = SpatialComponent(entities, positions);
+        if (withGrid) spatial.grid.Build(spatial.positions);
+    }
+    ~Snapshot() { spatial.Dispose(); }
+};
+}  // namespace
+
+TEST(SpatialComponent, OverlapSphereIsInclusiveInSnapshotOrderAndSkipsNaN) {
+    Snapshot s({{3, 0, 4}, {0, 0, 0}, {kNaN, 0, 0}, {0, 5.001f, 0}, {1, 0, 0}});
+    EntityWithDistanceArray hits = s.spatial.OverlapSphere({0, 0, 0}, 5);
+    ASSERT_EQ(hits.entities.size(), 3u);
+    EXPECT_EQ(hits.entities[0].Index, 1);  // exactly at the radius
+    EXPECT_EQ(hits.distances[0], 5);
+    EXPECT_EQ(hits.entities[1].Index, 2);  // the centre itself
+    EXPECT_EQ(hits.entities[2].Index, 5);
+    hits.Dispose();
+    EXPECT_TRUE(hits.entities.empty());
+}
+
+TEST(SpatialComponent, NearestFirstWithNaNPositionsFirst) {
+    Snapshot s({{10, 0, 0}, {kNaN, 0, 0}, {2, 0, 0}, {-5, 0, 0}});
+    std::vector<Entity> order = s.spatial.GetEntitiesByNearing({0, 0, 0});
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(order[0].Index, 2);
+    EXPECT_EQ(order[1].Index, 3);
+    EXPECT_EQ(order[2].Index, 4);
+    EXPECT_EQ(order[3].Index, 1);
+
+    SpatialComponent::DistanceComparer cmp{s.spatial.positions, {0, 0, 0}};
+    EXPECT_EQ(cmp.Compare(2, 0), -1);
+    EXPECT_EQ(cmp.Compare(0, 2), 1);
+    EXPECT_EQ(cmp.Compare(1, 2), -1);  // NaN counts as nearer
+    EXPECT_EQ(cmp.Compare(1, 1), 0);
+}
+
+TEST(SpatialComponent, DisposingTheInitialRecordFreesNothing) {
+    SpatialComponent empty;
+    EXPECT_TRUE(empty.OverlapSphere({0, 0, 0}, 100).entities.empty());
+    EXPECT_TRUE(empty.GetEntitiesByNearing({0, 0, 0}).empty());
+    empty.Dispose();
+    empty.Dispose();
+    EXPECT_FALSE(empty.entities.IsCreated());
+}
+
+// The grid must list exactly what the linear query lists, with the same distances.
+TEST(SpatialComponent, GridQueriesMatchTheLinearQueryOnRandomWorlds) {
+    std::mt19937 rng(7);
+    for (int world = 0; world < 40; ++world) {
+        std::uniform_real_distribution<float> coord(-200, 200);
+        std::uniform_int_distribution<int> count(0, 400);
+        std::vector<float3> points(size_t(count(rng)));
+        for (auto& p : points) p = {coord(rng), coord(rng) * 0.05f, coord(rng) * (world % 3 == 0 ? 0.01f : 1.0f)};
+        if (!points.empty() && world % 5 == 0) points[0].x = kNaN;
+        if (points.size() > 3 && world % 4 == 0) points[3] = points[2];  // coincident entries
+        Snapshot s(points);
+        for (int q = 0; q < 50; ++q) {
+            float3 centre = q < 10 && !points.empty() ? points[size_t(q) % points.size()] : float3(coord(rng), 0, coord(rng));
+            float radius = std::uniform_real_distribution<float>(0, 120)(rng);
+            if (q == 11) radius = 0;
+            EntityWithDistanceArray literal = s.spatial.OverlapSphere(centre, radius);
+            std::set<std::pair<int32_t, float>> expected, got;
+            for (size_t i = 0; i < literal.entities.size(); ++i)
+                expected.insert({literal.entities[i].Index - 1, literal.distances[i]});
+            s.spatial.ForEachWithin(centre, radius, [&](int32_t i, float d) { EXPECT_TRUE(got.insert({i, d}).second); });
+            ASSERT_EQ(got, expected) << "world " << world << " query " << q;
+        }
+    }
+}
+
+// Target choice through the grid must equal the choice from the literal candidate list.
+TEST(SpatialComponent, GridTargetChoiceMatchesTheCandidateListOnRandomWorlds) {
+    eng::World world;
+    auto& em = world.GetEntityManager();
+    std::mt19937 rng(11);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<Entity> entities;
+        std::vector<float3> points;
+        std::uniform_real_distribution<float> coord(-60, 60);
+        int n = std::uniform_int_distribution<int>(1, 300)(rng);
+        for (int i = 0; i < n; ++i) {
+            Entity e = em.CreateEntity<OwnerComponent>();
+            em.SetComponentData(e, OwnerComponent{CountryOwner(1 + int(rng() % 3))});
+            if (rng() % 3) em.AddComponentData(e, UnitComponent{UnitType(1 + int(rng() % 3)), 0});
+            if (rng() % 5 == 0) em.AddComponent<DeadTag>(e);
+            if (rng() % 20 == 0) em.RemoveComponent<OwnerComponent>(e);
+            entities.push_back(e);
+            // Integer grid points give many equal distances, to exercise the tie-break.
+            points.push_back(round % 2 ? float3(std::round(coord(rng)), 0, std::round(coord(rng)))
+                                       : float3(coord(rng), 0, coord(rng)));
+        }
+        Snapshot s(points);
+        for (int i = 0; i < n; ++i) s.spatial.entities[i] = entities[size_t(i)];
+
+        FindEnemyTargetJob job{s.spatial, eng::ComponentLookup<eng::LocalToWorld>(em), eng::ComponentLookup<DeadTag>(em),
+                               eng::ComponentLookup<OwnerComponent>(em), eng::ComponentLookup<UnitComponent>(em)};
+        for (int q = 0; q < 60; ++q) {
+            WeaponComponent weapon;
+            weapon.attackDistance = std::uniform_real_distribution<float>(1, 50)(rng);
+            weapon.prioritizedEnemyType = UnitType(rng() % 4);
+            OwnerComponent owner{CountryOwner(1 + int(rng() % 3))};
+            float3 at = q % 2 ? points[size_t(q) % points.size()] : float3(coord(rng), 0, coord(rng));
+            EntityWithDistanceArray candidates = s.spatial.OverlapSphere(at, weapon.attackDistance);
+            ASSERT_EQ(job.ChooseNearby(at, owner, weapon), job.ChooseFrom(candidates, owner, weapon))
+                << "round " << round << " query " << q;
+        }
+        for (Entity e : entities) em.DestroyEntity(e);
+    }
+}
+
+TEST(SpatialSystem, SnapshotListsTaggedEntitiesAsOfItsLastUpdate) {
+    BattleTestWorld w;
+    auto& em = w.em;
+    Entity a = em.CreateEntity<eng::LocalTransform, SpatialObjectComponent>();
+    em.SetComponentData(a, eng::LocalTransform::FromPosition({1, 2, 3}));
+    Entity untagged = em.CreateEntity<eng::LocalTransform>();
+    (void)untagged;
+    w.Step();
+    auto spatialQuery = eng::QueryBuilder().WithAll<SpatialComponent>().Build(em);
+    ASSERT_TRUE(spatialQuery.HasSingleton());
+    SpatialComponent snap = spatialQuery.GetSingleton<SpatialComponent>();
+    ASSERT_EQ(snap.entities.Length(), 1);
+    EXPECT_EQ(snap.entities[0], a);
+    EXPECT_EQ(snap.positions[0], float3(1, 2, 3));
+
+    // Tagged after the update, or while the battle is not played: missing until the next update.
+    Entity b = em.CreateEntity<eng::LocalTransform, SpatialObjectComponent>();
+    EXPECT_EQ(spatialQuery.GetSingleton<SpatialComponent>().entities.Length(), 1);
+    w.SetPlaying(false);
+    w.Step();
+    EXPECT_EQ(spatialQuery.GetSingleton<SpatialComponent>().entities.Length(), 1);
+    w.SetPlaying(true);
+    w.Step();
+    snap = spatialQuery.GetSingleton<SpatialComponent>();
+    ASSERT_EQ(snap.entities.Length(), 2);
+    EXPECT_EQ(snap.entities[1], b);
+}
