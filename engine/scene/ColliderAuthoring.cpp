@@ -1,5 +1,6 @@
 #include "engine/scene/ColliderAuthoring.h"
 
+#include "engine/scene/EntityContent.h"
 #include "engine/scene/ScriptRegistry.h"
 
 namespace eng {
@@ -28,6 +29,7 @@ void RegisterEngineScripts(ScriptRegistry& registry) {
     registry.Register<SphereColliderAuthoring>("SphereCollider");
     registry.Register<BoxColliderAuthoring>("BoxCollider");
     registry.Register<CapsuleColliderAuthoring>("CapsuleCollider");
+    registry.Register<EntityContent>("EntityContent");
 }
 
 }  // namespace eng

@@ -31,7 +31,7 @@ struct CapsuleColliderAuthoring : ColliderAuthoringBase {
     static void Describe(ScriptType<CapsuleColliderAuthoring>& t);
 };
 
-// Registers the engine's own authoring scripts ("SphereCollider", "BoxCollider", "CapsuleCollider").
+// Registers the engine's own scripts ("SphereCollider", "BoxCollider", "CapsuleCollider", "EntityContent").
 void RegisterEngineScripts(ScriptRegistry& registry);
 
 }  // namespace eng

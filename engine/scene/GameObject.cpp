@@ -1,5 +1,8 @@
 #include "engine/scene/GameObject.h"
 
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneRuntime.h"
+
 namespace eng {
 
 GameObject::GameObject(Scene& scene, std::string name) : name(std::move(name)), scene_(&scene), transform_(*this) {}
@@ -16,11 +19,19 @@ bool GameObject::ActiveInHierarchy() const {
     return true;
 }
 
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    if (SceneRuntime* runtime = scene_->LiveRuntime()) runtime->HierarchyChanged(*this);
+}
+
 Script& GameObject::AddScript(std::unique_ptr<Script> script, const ScriptTypeInfo& type) {
     script->gameObject_ = this;
     script->type_ = &type;
     scripts_.push_back(std::move(script));
-    return *scripts_.back();
+    Script& added = *scripts_.back();
+    if (SceneRuntime* runtime = scene_->LiveRuntime()) runtime->ScriptAdded(added);
+    return added;
 }
 
 GameObject* GameObject::FindChild(std::string_view path) const {

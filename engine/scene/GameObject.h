@@ -32,7 +32,8 @@ public:
     bool ActiveSelf() const { return activeSelf_; }
     // Active itself and every ancestor active.
     bool ActiveInHierarchy() const;
-    void SetActive(bool active) { activeSelf_ = active; }
+    // In a running scene, the enable and disable callbacks of the subtree follow at once.
+    void SetActive(bool active);
 
     template <class T, class... Args>
     T& AddScript(Args&&... args) {
@@ -41,7 +42,8 @@ public:
         AddScript(std::move(script), ScriptType<T>::Get());
         return ref;
     }
-    // Attaches a script made from `type` (the loader and Instantiate).
+    // Attaches a script made from `type` (the loader and Instantiate). In a running scene, the
+    // script's creation and enable callbacks run before this returns.
     Script& AddScript(std::unique_ptr<Script> script, const ScriptTypeInfo& type);
     const std::vector<std::unique_ptr<Script>>& Scripts() const { return scripts_; }
 

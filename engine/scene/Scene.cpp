@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/scene/ReferenceVisitor.h"
+#include "engine/scene/SceneRuntime.h"
 
 namespace eng {
 
@@ -77,7 +78,7 @@ static GameObject& CopyTree(Scene& scene, const GameObject& original, GameObject
     return copy;
 }
 
-GameObject& Scene::Instantiate(const GameObject& original, GameObject* parent) {
+GameObject& Scene::CopyIn(const GameObject& original, GameObject* parent) {
     assert(!parent || parent->scene_ == this);
     CopyMaps maps;
     // Copied as a root first: the parent may lie inside the original's own subtree.
@@ -88,11 +89,40 @@ GameObject& Scene::Instantiate(const GameObject& original, GameObject* parent) {
     return copy;
 }
 
+GameObject& Scene::Instantiate(const GameObject& original, GameObject* parent) {
+    ++building_;
+    GameObject& copy = CopyIn(original, parent);
+    --building_;
+    if (SceneRuntime* runtime = LiveRuntime()) runtime->ObjectCreated(copy);
+    return copy;
+}
+
 GameObject& Scene::Instantiate(const GameObject& original, const float3& position, const quaternion& rotation,
                                GameObject* parent) {
-    GameObject& copy = Instantiate(original, parent);
+    // Placed before the callbacks, so that Awake sees where the copy stands.
+    ++building_;
+    GameObject& copy = CopyIn(original, parent);
     copy.GetTransform().SetPositionAndRotation(position, rotation);
+    --building_;
+    if (SceneRuntime* runtime = LiveRuntime()) runtime->ObjectCreated(copy);
     return copy;
+}
+
+void Scene::MoveRoot(GameObject& root, Scene& target) {
+    assert(root.scene_ == this && !root.parent_);
+    if (&target == this) return;
+    auto it = std::find_if(roots_.begin(), roots_.end(), [&](const auto& p) { return p.get() == &root; });
+    if (it == roots_.end()) return;
+    std::unique_ptr<GameObject> owned = std::move(*it);
+    roots_.erase(it);
+    std::vector<GameObject*> stack{owned.get()};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        o->scene_ = &target;
+        for (const auto& c : o->children_) stack.push_back(c.get());
+    }
+    target.roots_.push_back(std::move(owned));
 }
 
 void Scene::DestroyImmediate(GameObject& object) {

@@ -9,6 +9,8 @@
 
 namespace eng {
 
+class SceneRuntime;
+
 // A set of object trees: owns its root objects in order.
 class Scene {
 public:
@@ -18,6 +20,8 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     const std::string& Name() const { return name_; }
+    // The runtime running this scene; null for a scene that only holds content.
+    SceneRuntime* Runtime() const { return runtime_; }
     const std::vector<std::unique_ptr<GameObject>>& Roots() const { return roots_; }
 
     // A new empty object, last child of `parent` (which must be in this scene) or last root.
@@ -28,11 +32,15 @@ public:
     // be neither copied nor default-constructed is left out). Registered reference fields of the
     // copies that point into the original subtree are pointed at the copies; others stay, and so
     // do members that are not registered fields. The copy goes under `parent` keeping its local
-    // placement, or to the roots.
+    // placement, or to the roots. In a running scene the copies' creation and enable callbacks
+    // run before this returns, once the whole copy is in place.
     GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
     // As above, then placed at a world position and rotation.
     GameObject& Instantiate(const GameObject& original, const float3& position, const quaternion& rotation,
                             GameObject* parent = nullptr);
+
+    // Moves a root object with its whole tree to the end of `target`'s roots.
+    void MoveRoot(GameObject& root, Scene& target);
 
     // Removes the object and its subtree at once, without callbacks. Pointers to them dangle:
     // for content that failed to load; play-time destruction waits for the end of the frame.
@@ -63,10 +71,18 @@ public:
 
 private:
     friend class Transform;
+    friend class GameObject;
+    friend class Script;
+    friend class SceneRuntime;
     std::vector<std::unique_ptr<GameObject>>& SiblingsOf(GameObject& object);
+    GameObject& CopyIn(const GameObject& original, GameObject* parent);
+    // The runtime to tell about changes; none while a copy is still being put together.
+    SceneRuntime* LiveRuntime() const { return building_ ? nullptr : runtime_; }
 
     std::string name_;
     std::vector<std::unique_ptr<GameObject>> roots_;
+    SceneRuntime* runtime_ = nullptr;
+    int building_ = 0;
 };
 
 }  // namespace eng

@@ -1,16 +1,23 @@
 #pragma once
+#include <memory>
+
+#include "engine/core/Routine.h"
+#include "engine/core/RoutineRunner.h"
+#include "engine/math/Math.h"
 
 namespace eng {
 
 class GameObject;
 class Transform;
 class ScriptTypeInfo;
+class SceneRuntime;
 
-// Base of every script attached to a scene object. The frame driver calls the callbacks at the
-// usual points; a script type declares its editor-set fields in a static Describe (see ScriptType).
+// Base of every script attached to a scene object. The frame driver (SceneRuntime) calls the
+// callbacks at the usual points; a script type declares its editor-set fields in a static
+// Describe (see ScriptType) and what it gets by injection in a static Inject (see InjectionType).
 class Script {
 public:
-    virtual ~Script() = default;
+    virtual ~Script();
 
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -25,9 +32,27 @@ public:
     const ScriptTypeInfo& Type() const { return *type_; }
 
     bool IsEnabled() const { return enabled_; }
-    void SetEnabled(bool enabled) { enabled_ = enabled; }
+    // In a running scene, enabling or disabling calls OnEnable / OnDisable at once.
+    void SetEnabled(bool enabled);
     // Enabled and on an object that is active in the hierarchy.
     bool IsActiveAndEnabled() const;
+
+    // The runtime of this script's scene; null while the scene is not running (content, tests).
+    SceneRuntime* GetRuntime() const;
+
+    // Routines owned by this script. They are stopped when its object stops being active in the
+    // hierarchy or is destroyed (disabling the script alone does not stop them). Refused, with an
+    // error line, on an inactive object or outside a running scene.
+    RoutineHandle StartCoroutine(Routine routine);
+    void StopCoroutine(RoutineHandle handle);
+    void StopAllCoroutines();
+
+    // Shorthands for the runtime's operations (see SceneRuntime).
+    void Destroy(GameObject& object) const;
+    void DontDestroyOnLoad(GameObject& object) const;
+    GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr) const;
+    GameObject& Instantiate(const GameObject& original, const float3& position, const quaternion& rotation,
+                            GameObject* parent = nullptr) const;
 
 protected:
     Script() = default;
@@ -40,9 +65,17 @@ protected:
 
 private:
     friend class GameObject;
+    friend class SceneRuntime;
     GameObject* gameObject_ = nullptr;
     const ScriptTypeInfo* type_ = nullptr;
     bool enabled_ = true;
+
+    // Where the runtime has got to with this script.
+    bool awoken_ = false;
+    bool enableCalled_ = false;  // OnEnable delivered, OnDisable not yet
+    bool started_ = false;
+    bool destroyed_ = false;
+    std::unique_ptr<RoutineRunner> routines_;  // made by the first StartCoroutine
 };
 
 }  // namespace eng

@@ -5,11 +5,21 @@
 #include <type_traits>
 
 #include "engine/scene/FieldCodecs.h"
+#include "engine/scene/InjectionType.h"
 #include "engine/scene/Script.h"
 #include "engine/scene/ScriptTypeInfo.h"
 #include "engine/scene/StructType.h"
 
 namespace eng {
+
+namespace detail {
+template <class F>
+struct InjectDeclaringType;
+template <class B>
+struct InjectDeclaringType<void (*)(InjectionType<B>&)> {
+    using type = B;
+};
+}  // namespace detail
 
 // The builder a script type's Describe receives. Each type declares its editor-set fields once:
 //   static void Describe(eng::ScriptType<InfantryUnitAuthoring>& t) {
@@ -55,6 +65,15 @@ private:
         } else {
             static_assert(!requires { &T::Describe; },
                           "this type inherits Describe; declare Describe(ScriptType<ThisType>&) calling Base");
+        }
+        if constexpr (requires(InjectionType<T>& injection) { T::Inject(injection); }) {
+            InjectionType<T> injection;
+            T::Inject(injection);
+            t.injection_ = injection.Take();
+        } else if constexpr (requires { &T::Inject; }) {
+            // Inherited unchanged from the base that declares it.
+            using Declaring = typename detail::InjectDeclaringType<decltype(&T::Inject)>::type;
+            t.injection_ = ScriptType<Declaring>::Get().Injection();
         }
         t.isInstance_ = [](const Script& s) { return dynamic_cast<const T*>(&s) != nullptr; };
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)

@@ -3,6 +3,7 @@
 #include <typeindex>
 #include <typeinfo>
 
+#include "engine/scene/InjectionInfo.h"
 #include "engine/scene/RecordInfo.h"
 
 namespace eng {
@@ -21,6 +22,8 @@ public:
     // A copy of the script's fields, not yet attached to any object. Copy-constructs when the type
     // allows it; otherwise creates a default one and copies the declared fields.
     std::unique_ptr<Script> Clone(const Script& original) const;
+    // What the dependency-injection container fills in scripts of this type (own and inherited).
+    const InjectionInfo& Injection() const { return injection_; }
 
 protected:
     explicit ScriptTypeInfo(std::type_index type) : type_(type) {}
@@ -29,6 +32,7 @@ protected:
     std::unique_ptr<Script> (*create_)() = nullptr;
     std::unique_ptr<Script> (*clone_)(const Script&) = nullptr;
     bool (*isInstance_)(const Script&) = nullptr;
+    InjectionInfo injection_;
 };
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneRuntime.h"
 
 namespace eng {
 
@@ -58,6 +59,8 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
         if (parentScale != 0.0f) localScale = world.scale / parentScale;
         SetPositionAndRotation(world.position, world.rotation);
     }
+    // Under a parent of another active state, the subtree is enabled or disabled.
+    if (SceneRuntime* runtime = self.scene_->LiveRuntime()) runtime->HierarchyChanged(self);
     return true;
 }
 
