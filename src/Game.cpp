@@ -5,9 +5,14 @@
 #include "Combat/Authorings/SelfPropelledGunUnitBaker.h"
 #include "Combat/Authorings/TurretBaker.h"
 #include "Combat/Authorings/VehicleUnitBaker.h"
+#include "Audio/ECS/OnDeadAudioPlayerBaker.h"
 #include "Combat/System/CombatSystem.h"
+#include "DamageSystem/DamageSystem.h"
+#include "Death/DeathSystem.h"
+#include "Death/VFX/DeadVfxBaker.h"
 #include "Rotation/RotationSystem.h"
 #include "Shells/ShellBaker.h"
+#include "Shells/ShellSystem.h"
 #include "Spatial System/SpatialObjectBaker.h"
 #include "Spatial System/SpatialSystem.h"
 
@@ -38,6 +43,8 @@ void RegisterGameScripts(eng::ScriptRegistry& registry) {
     registry.Register<SpatialObjectAuthoring>("SpatialObjectAuthoring");
     registry.Enums().Register<ShellType>("ShellType", {{"simple", ShellType::simple}, {"splash", ShellType::splash}});
     registry.Register<ShellAuthoring>("ShellAuthoring");
+    registry.Register<DeadVfxAuthoring>("DeadVfxAuthoring");
+    registry.Register<OnDeadAudioPlayerAuthoring>("OnDeadAudioPlayerAuthoring");
 }
 
 void RegisterGameBakers(eng::BakerRegistry& registry) {
@@ -48,6 +55,8 @@ void RegisterGameBakers(eng::BakerRegistry& registry) {
     registry.Register<TurretBaker>();
     registry.Register<SpatialObjectBaker>();
     registry.Register<ShellBaker>();
+    registry.Register<DeadVfxBaker>();
+    registry.Register<OnDeadAudioPlayerBaker>();
 }
 
 void AddGameSystems(eng::World& world) {
@@ -61,7 +70,10 @@ void AddGameSystems(eng::World& world) {
     //   VehicleCrewAnimationSetterSystem, the animator update, DeathSystem, AudioSystem,
     //   PlayingStateSystemGroup (RotationSystem, SpatialSystem, AnimationSetterSystem,
     //   MovementSystem, CombatSystem, MovementTargetSetterSystem).
+    world.AddSystem<ShellSystem>();
     world.AddSystem<PreparationStateSystemGroup>();
+    world.AddSystem<DamageSystem>();
+    world.AddSystem<DeathSystem>();
     world.AddSystem<PlayingStateSystemGroup>();
     world.AddSystem<RotationSystem>();
     world.AddSystem<SpatialSystem>();

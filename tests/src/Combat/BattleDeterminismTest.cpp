@@ -29,7 +29,7 @@ std::vector<unsigned char> PlayBattle(int workers) {
     w.Spawn("test/units/Bunker", {-6, 0, 24}, 180, CountryOwner::Ger);
     w.Spawn("test/units/TwinTurretTank", {22, 0, 24}, 200, CountryOwner::Ger);
     w.Settle();
-    w.Step(300);
+    w.Step(600);
     std::vector<unsigned char> state;
     for (eng::Entity e : w.em.GetAllEntities()) {
         state.insert(state.end(), reinterpret_cast<unsigned char*>(&e), reinterpret_cast<unsigned char*>(&e) + sizeof(e));

@@ -1,0 +1,56 @@
+#include "DamageSystem/DamageJob.h"
+
+#include <algorithm>
+#include <cmath>
+
+float DamageJob::DamageAfterArmor(float damage, float penetration, const ArmorComponent* armor) {
+    if (!armor) return damage;
+    const float ratio = penetration / armor->armorValue;
+    const float f = ratio * ratio;
+    // Armour never raises damage; a NaN ratio fails the test and so deals the full amount.
+    return f <= 1.0f ? damage * f : damage;
+}
+
+void DamageJob::DamageVictim(eng::Entity victim, const ShellComponent& shell, std::vector<Hit>& hits) const {
+    if (!entitiesWithHealth.HasComponent(victim) || deadEntities.HasComponent(victim)) return;
+    // One shell damages a victim once, however often its splash lists it.
+    if (std::any_of(hits.begin(), hits.end(), [&](const Hit& h) { return h.victim == victim; })) return;
+    ArmorComponent armor;
+    const bool armored = armoredEntities.TryGetComponent(victim, armor);
+    const float amount = DamageAfterArmor(shell.damage, shell.penetration, armored ? &armor : nullptr);
+    if (std::isnan(amount)) return;
+    hits.push_back({victim, amount});
+}
+
+void DamageJob::Execute(eng::Entity entity, eng::SortKey sortKey, ShellComponent& shell,
+                        const eng::LocalToWorld& transform) {
+    const eng::float3 position = transform.Position();
+    // The first update only samples: the shell's world matrix was set at the muzzle last frame.
+    if (!shell.shellInited) {
+        shell.previosFramePos = position;
+        shell.shellInited = true;
+        return;
+    }
+    const eng::float3 start = shell.previosFramePos;
+    shell.previosFramePos = position;
+
+    eng::RaycastHit hit;
+    if (!physicsWorld || !physicsWorld->CastRay(eng::RaycastInput{start, position}, hit)) return;
+
+    std::vector<Hit>& hits = (*hitsByShell)[size_t(sortKey.Value)];
+    if (shell.shellType == ShellType::splash) {
+        // Full damage to every body in the sphere; the body hit counts only if it is listed.
+        std::vector<eng::OverlapHit> bodies;
+        physicsWorld->OverlapSphere(hit.Position, shell.splashRadius, bodies);
+        for (const eng::OverlapHit& body : bodies) DamageVictim(body.Entity, shell, hits);
+    } else {
+        DamageVictim(hit.Entity, shell, hits);
+    }
+
+    // The effect stands where the shell is now, not where it hit.
+    if (shell.haveVfxEffect) {
+        eng::Entity effect = ECB.Instantiate(sortKey, shell.VfxPrefab);
+        ECB.SetComponent(sortKey, effect, eng::LocalTransform::FromPositionRotation(position, transform.Rotation()));
+    }
+    ECB.DestroyEntity(sortKey, entity);
+}

@@ -1,0 +1,37 @@
+#pragma once
+#include <vector>
+
+#include "Combat/ArmorComponent.h"
+#include "Combat/DeadTag.h"
+#include "Combat/HealthComponent.h"
+#include "Shells/ShellComponent.h"
+#include "engine/ecs/Ecs.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/transforms/TransformComponents.h"
+
+// The hit test of one shell along the segment it flew since the previous damage update.
+struct DamageJob {
+    // One hit's damage to one victim, after armour.
+    struct Hit {
+        eng::Entity victim;
+        float amount = 0;
+    };
+
+    eng::EntityCommandBuffer::ParallelWriter ECB;
+    const eng::PhysicsWorld* physicsWorld = nullptr;
+    eng::ComponentLookup<HealthComponent> entitiesWithHealth;
+    eng::ComponentLookup<DeadTag> deadEntities;
+    eng::ComponentLookup<ArmorComponent> armoredEntities;
+    // Per sort key, the hits of that shell; each execution writes only its own slot, and the
+    // system applies them in sort-key order so that every hit counts whatever the thread count.
+    std::vector<std::vector<Hit>>* hitsByShell = nullptr;
+
+    void Execute(eng::Entity entity, eng::SortKey sortKey, ShellComponent& shell, const eng::LocalToWorld& transform);
+
+    // The damage a victim takes from one shell: scaled by (penetration / armour) squared when that
+    // is at most 1; a ratio that is not a number (0 against 0) deals the full amount.
+    static float DamageAfterArmor(float damage, float penetration, const ArmorComponent* armor);
+
+private:
+    void DamageVictim(eng::Entity victim, const ShellComponent& shell, std::vector<Hit>& hits) const;
+};

@@ -1,0 +1,39 @@
+#include "DamageSystem/DamageSystem.h"
+
+#include <cmath>
+
+#include "DamageSystem/DamageJob.h"
+#include "Shells/ShellComponent.h"
+#include "engine/physics/Physics.h"
+#include "engine/transforms/TransformComponents.h"
+
+void DamageSystem::OnCreate() {
+    auto& em = GetEntityManager();
+    shellQuery = eng::QueryBuilder().WithAllRW<ShellComponent>().WithAll<eng::LocalToWorld>().Build(em);
+    entitiesWithHealth = eng::ComponentLookup<HealthComponent>(em);
+    deadEntities = eng::ComponentLookup<DeadTag>(em);
+    armoredEntities = eng::ComponentLookup<ArmorComponent>(em);
+}
+
+void DamageSystem::OnUpdate() {
+    auto& em = GetEntityManager();
+    entitiesWithHealth.Update(em);
+    deadEntities.Update(em);
+    armoredEntities.Update(em);
+
+    std::vector<std::vector<DamageJob::Hit>> hitsByShell(size_t(shellQuery.CalculateEntityCount()));
+    eng::EntityCommandBuffer ecb;
+    DamageJob job{ecb.AsParallelWriter(), &eng::GetPhysicsWorld(GetWorld()), entitiesWithHealth, deadEntities,
+                  armoredEntities, &hitsByShell};
+    eng::ScheduleParallel(job, shellQuery);
+
+    // Every hit of this update is taken, in sort-key order, so several hits on one victim add up
+    // and the result does not depend on how the shells were spread over the workers.
+    for (const auto& hits : hitsByShell)
+        for (const DamageJob::Hit& hit : hits) {
+            HealthComponent* health = em.GetComponentPtr<HealthComponent>(hit.victim);
+            const float next = health->currentHealth - hit.amount;
+            if (!std::isnan(next)) health->currentHealth = next;
+        }
+    ecb.Playback(em);
+}

@@ -1,0 +1,16 @@
+#pragma once
+#include "Gameplay/StateSystemGroups.h"
+#include "engine/ecs/Ecs.h"
+
+// Flies and expires shells in every game state, paused included.
+class ShellSystem : public eng::SystemBase {
+public:
+    using UpdateBefore = eng::TypeList<PreparationStateSystemGroup, PlayingStateSystemGroup>;
+
+    void OnCreate() override;
+    void OnUpdate() override;
+
+private:
+    eng::EntityQuery moveQuery;
+    eng::EntityQuery destroyQuery;
+};
