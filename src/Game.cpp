@@ -10,12 +10,18 @@
 #include "DamageSystem/DamageSystem.h"
 #include "Death/DeathSystem.h"
 #include "Death/VFX/DeadVfxBaker.h"
+#include "Locomotion/TankLocomotionBaker.h"
+#include "Locomotion/TankLocomotionSystem.h"
+#include "Locomotion/TankSeekingSystem.h"
+#include "Movement/MovementSystem.h"
+#include "Movement/MovementTargetSetterSystem.h"
 #include "Rotation/RotationSystem.h"
 #include "Shells/ShellBaker.h"
 #include "Shells/ShellSystem.h"
 #include "Spatial System/SpatialObjectBaker.h"
 #include "Spatial System/SpatialSystem.h"
 
+#include "engine/navigation/Navigation.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/BakeContext.h"
 #include "engine/scene/ColliderAuthoring.h"
@@ -24,6 +30,7 @@
 
 void RegisterGameScripts(eng::ScriptRegistry& registry) {
     eng::RegisterEngineScripts(registry);
+    eng::RegisterNavigationScripts(registry);
 
     registry.Enums().Register<CountryOwner>(
         "CountryOwner", {{"Unknown", CountryOwner::Unknown}, {"Player", CountryOwner::Player},
@@ -45,6 +52,7 @@ void RegisterGameScripts(eng::ScriptRegistry& registry) {
     registry.Register<ShellAuthoring>("ShellAuthoring");
     registry.Register<DeadVfxAuthoring>("DeadVfxAuthoring");
     registry.Register<OnDeadAudioPlayerAuthoring>("OnDeadAudioPlayerAuthoring");
+    registry.Register<TankLocomotionAuthoring>("TankLocomotionAuthoring");
 }
 
 void RegisterGameBakers(eng::BakerRegistry& registry) {
@@ -57,10 +65,13 @@ void RegisterGameBakers(eng::BakerRegistry& registry) {
     registry.Register<ShellBaker>();
     registry.Register<DeadVfxBaker>();
     registry.Register<OnDeadAudioPlayerBaker>();
+    eng::RegisterNavigationBakers(registry);
+    registry.Register<TankLocomotionBaker>();
 }
 
 void AddGameSystems(eng::World& world) {
     // Engine stages: fixed step (navigation stages, then the physics rebuild), transform update.
+    eng::AddNavigationSystems(world);
     eng::AddPhysicsSystems(world);
     eng::AddTransformSystems(world);
 
@@ -77,5 +88,10 @@ void AddGameSystems(eng::World& world) {
     world.AddSystem<PlayingStateSystemGroup>();
     world.AddSystem<RotationSystem>();
     world.AddSystem<SpatialSystem>();
+    world.AddSystem<MovementSystem>();
     world.AddSystem<CombatSystem>();
+    world.AddSystem<MovementTargetSetterSystem>();
+    // Tank steering and driving join the navigation seeking and locomotion stages.
+    world.AddSystem<TankSeekingSystem>();
+    world.AddSystem<TankLocomotionSystem>();
 }

@@ -1,0 +1,17 @@
+#pragma once
+#include "Gameplay/StateSystemGroups.h"
+#include "engine/ecs/Ecs.h"
+
+// Hands the movement decisions (of the previous frame, as it runs before the decision) to the
+// units' navigation agents, and keeps the agents of dead units stopped.
+class MovementSystem : public eng::SystemBase {
+public:
+    using UpdateInGroup = PlayingStateSystemGroup;
+
+    void OnCreate() override;
+    void OnUpdate() override;
+
+private:
+    eng::EntityQuery NotDeadQuery;
+    eng::EntityQuery DeadQuery;
+};

@@ -1,0 +1,16 @@
+#include "Movement/MultiWeaponCheckForMovementNecessityJob.h"
+
+#include "Movement/MovementStopTest.h"
+
+void MultiWeaponCheckForMovementNecessityJob::Execute(eng::Entity entity, TargetMovementComponent& targetMovement,
+                                                      const eng::LocalToWorld& transform) {
+    eng::DynamicBuffer<eng::Child> childList;
+    if (!children.TryGetBuffer(entity, childList) || childList.IsEmpty()) return;
+    for (const eng::Child& child : childList) {
+        WeaponComponent weapon;
+        if (!entitiesThatCanAttack.TryGetComponent(child.Value, weapon) || !weapon.primary) continue;
+        targetMovement.isStoped = MovementStopTest::ShouldStop(weapon, transform.Position(), transform.Forward(),
+                                                               entitiesWithPositions, deadEntities, physicsWorld);
+        return;
+    }
+}

@@ -1,0 +1,256 @@
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "Combat/DeadTag.h"
+#include "Combat/SelftCheckForMovementTag.h"
+#include "Combat/TargetMovementComponent.h"
+#include "Combat/WeaponComponent.h"
+#include "Movement/MovementTargetSetterSystem.h"
+#include "Movement/SetMovementTargetJob.h"
+#include "Spatial System/SpatialComponent.h"
+#include "Spatial System/SpatialSystem.h"
+#include "src/BattleTestWorld.h"
+
+using eng::Entity;
+using eng::float3;
+
+namespace {
+
+class MovementTargetSetter : public ::testing::Test {
+protected:
+    BattleTestWorld w;
+
+    // The decision update alone, on the snapshot of now.
+    void Decide() {
+        w.world.GetExistingSystem<SpatialSystem>()->Update();
+        w.world.GetExistingSystem<MovementTargetSetterSystem>()->Update();
+    }
+    TargetMovementComponent Decision(Entity unit) { return w.Get<TargetMovementComponent>(unit); }
+    void Aim(Entity weaponEntity, Entity target) {
+        auto weapon = w.Get<WeaponComponent>(weaponEntity);
+        weapon.TargetEnemy = target;
+        w.em.SetComponentData(weaponEntity, weapon);
+    }
+    void SetPrimary(Entity weaponEntity, bool primary) {
+        auto weapon = w.Get<WeaponComponent>(weaponEntity);
+        weapon.primary = primary;
+        w.em.SetComponentData(weaponEntity, weapon);
+    }
+    void SetStopped(Entity unit, bool stopped) {
+        auto move = Decision(unit);
+        move.isStoped = stopped;
+        w.em.SetComponentData(unit, move);
+    }
+};
+
+}  // namespace
+
+TEST_F(MovementTargetSetter, ARiflemanHoldsForALivingTargetAndMovesOnWhenItDies) {
+    Entity rifleman = w.Spawn("test/units/Rifleman", {0, 0, 0}, 0, CountryOwner::Usa);
+    Entity enemy = w.Spawn("test/units/Rifleman", {0, 0, 12}, 180, CountryOwner::Ger);
+    Entity farEnemy = w.Spawn("test/units/Rifleman", {30, 0, 0}, 0, CountryOwner::Ger);
+    w.Settle();
+    Aim(rifleman, enemy);
+    Decide();
+    EXPECT_TRUE(Decision(rifleman).isStoped);
+    EXPECT_EQ(Decision(rifleman).moveTargetPosition, float3(0));  // a holding unit keeps its old target
+
+    w.em.AddComponent<DeadTag>(enemy);
+    Decide();
+    EXPECT_FALSE(Decision(rifleman).isStoped);
+    // The wreck is skipped; the nearest living enemy is the far one.
+    EXPECT_EQ(Decision(rifleman).moveTargetPosition, float3(30, 0, 0));
+    (void)farEnemy;
+}
+
+TEST_F(MovementTargetSetter, AVehicleIsDecidedByItsFirstPrimaryChildAlone) {
+    Entity tank = w.Spawn("test/units/TwinTurretTank", {0, 0, 0}, 0, CountryOwner::Ger);
+    Entity enemy = w.Spawn("test/units/Rifleman", {0, 0, 15}, 180, CountryOwner::Usa);
+    w.Settle();
+    auto kids = w.em.GetBuffer<eng::Child>(tank);
+    ASSERT_EQ(kids.Length(), 2);
+    Entity mainGun = kids[0].Value, machineGun = kids[1].Value;
+    Aim(machineGun, enemy);
+    // The machine gun's own muzzle offset would sit inside the hull; with the main gun's, either
+    // gun sees the enemy.
+    auto mg = w.Get<WeaponComponent>(machineGun);
+    mg.spawnShellOffset = w.Get<WeaponComponent>(mainGun).spawnShellOffset;
+    w.em.SetComponentData(machineGun, mg);
+
+    struct Case {
+        bool mainPrimary, mgPrimary, mainAims;
+        bool startStopped;
+        bool stops;
+    };
+    const Case cases[] = {
+        {true, false, true, false, true},   // the main gun decides: in reach, in sight
+        {true, true, false, true, false},   // the first primary has no target: move, whatever the second says
+        {false, true, false, false, true},  // a non-primary first child is skipped
+        {false, false, true, true, true},   // no primary child: the last decision stands
+        {false, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SetPrimary(mainGun, c.mainPrimary);
+        SetPrimary(machineGun, c.mgPrimary);
+        Aim(mainGun, c.mainAims ? enemy : Entity::Null());
+        SetStopped(tank, c.startStopped);
+        Decide();
+        EXPECT_EQ(Decision(tank).isStoped, c.stops)
+            << "main primary " << c.mainPrimary << ", mg primary " << c.mgPrimary << ", main aims " << c.mainAims;
+    }
+}
+
+TEST_F(MovementTargetSetter, AVehicleWithoutChildListKeepsItsDecision) {
+    Entity tank = w.Spawn("test/units/TwinTurretTank", {0, 0, 0}, 0, CountryOwner::Ger);
+    w.Spawn("test/units/Rifleman", {0, 0, 15}, 180, CountryOwner::Usa);
+    // No transform update yet: the child list does not exist.
+    ASSERT_FALSE(w.em.HasComponent<eng::Child>(tank));
+    SetStopped(tank, true);
+    w.world.GetExistingSystem<MovementTargetSetterSystem>()->Update();
+    EXPECT_TRUE(Decision(tank).isStoped);
+}
+
+// Reach and sight are taken from the hull: its origin, its forward and the turret's muzzle offsets.
+TEST_F(MovementTargetSetter, AVehicleMeasuresFromItsHullWhicheverWayTheTurretFaces) {
+    Entity tank = w.Spawn("test/units/TwinTurretTank", {0, 0, 0}, 0, CountryOwner::Ger);
+    Entity enemy = w.Spawn("test/units/Rifleman", {15, 0, 0}, 0, CountryOwner::Usa);
+    w.Settle();
+    Entity mainGun = w.em.GetBuffer<eng::Child>(tank)[0].Value;
+    // The turret faces the enemy, but the hull's muzzle point (3.5 ahead of the hull, 0.3 up) sits
+    // inside a post.
+    auto turret = w.Get<eng::LocalTransform>(mainGun);
+    turret.Rotation = eng::math::eulerDegrees({0, 90, 0});
+    w.em.SetComponentData(mainGun, turret);
+    Entity post = w.em.CreateEntity<eng::LocalTransform, eng::LocalToWorld>();
+    w.em.SetComponentData(post, eng::LocalTransform::FromPosition({0, 0.3f, 3.5f}));
+    w.em.AddComponentData(post, eng::PhysicsCollider::Single(eng::ColliderShape::Sphere({0, 0, 0}, 0.2f)));
+    w.Settle();
+    Aim(mainGun, enemy);
+    Decide();
+    EXPECT_FALSE(Decision(tank).isStoped);
+
+    w.em.DestroyEntity(post);
+    w.Settle();
+    Decide();
+    EXPECT_TRUE(Decision(tank).isStoped);
+}
+
+// The destination: the nearest living entity of any other owner, ranked by the snapshot and
+// placed at its current world position.
+TEST_F(MovementTargetSetter, AMovingUnitHeadsForTheNearestLivingEntityOfAnotherOwner) {
+    auto place = [&](float3 p, std::optional<CountryOwner> owner, bool dead = false) {
+        Entity e = w.em.CreateEntity<eng::LocalTransform, eng::LocalToWorld>();
+        w.em.SetComponentData(e, eng::LocalTransform::FromPosition(p));
+        w.em.SetComponentData(e, eng::LocalToWorld{eng::math::trs(p, eng::math::identity())});
+        if (owner) w.em.AddComponentData(e, OwnerComponent{*owner});
+        if (dead) w.em.AddComponent<DeadTag>(e);
+        return e;
+    };
+    Entity unit = place({0, 0, 0}, CountryOwner::Usa);
+    w.em.AddComponentData(unit, TargetMovementComponent{{0, 0, 0}, false});
+    std::vector<Entity> spatial = {
+        unit,
+        place({1, 0, 0}, CountryOwner::Usa),         // a friend
+        place({0, 0, 2}, CountryOwner::Ger, true),   // a wreck
+        place({0, 3, 0}, std::nullopt),              // ownerless
+        place({-4, 0, 0}, CountryOwner::Sov),        // nearest other owner, not of the level's two sides
+        place({5, 0, 0}, CountryOwner::Ger),
+    };
+    SpatialComponent snapshot;
+    snapshot.entities = SnapshotArray<Entity>::Allocate(int32_t(spatial.size()));
+    snapshot.positions = SnapshotArray<float3>::Allocate(int32_t(spatial.size()));
+    for (size_t i = 0; i < spatial.size(); ++i) {
+        snapshot.entities[int32_t(i)] = spatial[i];
+        snapshot.positions[int32_t(i)] = w.Get<eng::LocalTransform>(spatial[i]).Position;
+    }
+    // The chosen one has moved since the snapshot: its destination is where it is now.
+    w.em.SetComponentData(spatial[4], eng::LocalToWorld{eng::math::trs({-4, 0, 1}, eng::math::identity())});
+
+    // The same snapshot without its two other-owner entries: no one to drive to.
+    SpatialComponent ownSideOnly = snapshot;
+    ownSideOnly.entities.length = ownSideOnly.positions.length = 4;
+
+    auto lookups = [&](const SpatialComponent& s) {
+        return SetMovementTargetJob{s, eng::ComponentLookup<eng::LocalToWorld>(w.em), eng::ComponentLookup<DeadTag>(w.em),
+                                    eng::ComponentLookup<OwnerComponent>(w.em), nullptr};
+    };
+    SetMovementTargetJob job = lookups(snapshot), lonely = lookups(ownSideOnly);
+    MovementTargetCandidates candidates, lonelyCandidates;
+    candidates.Build(snapshot, job.entitiesWithPositions, job.deadEntities, job.entitiesWithOwners);
+    lonelyCandidates.Build(ownSideOnly, job.entitiesWithPositions, job.deadEntities, job.entitiesWithOwners);
+    const eng::LocalToWorld at = w.Get<eng::LocalToWorld>(unit);
+    const OwnerComponent usa{CountryOwner::Usa};
+    for (bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "candidate search" : "nearest-first walk");
+        job.candidates = fast ? &candidates : nullptr;
+        lonely.candidates = fast ? &lonelyCandidates : nullptr;
+        TargetMovementComponent move{{7, 7, 7}, false};
+        job.Execute(move, at, usa);
+        EXPECT_EQ(move.moveTargetPosition, float3(-4, 0, 1));
+
+        move = {{7, 7, 7}, true};  // a holding unit keeps its old destination
+        job.Execute(move, at, usa);
+        EXPECT_EQ(move.moveTargetPosition, float3(7, 7, 7));
+
+        move = {{7, 7, 7}, false};  // and so does one with nowhere to go
+        lonely.Execute(move, at, usa);
+        EXPECT_EQ(move.moveTargetPosition, float3(7, 7, 7));
+    }
+    snapshot.Dispose();
+}
+
+// The candidate search must pick what walking the sorted snapshot would pick, up to ties.
+TEST_F(MovementTargetSetter, CandidateSearchAgreesWithTheNearestFirstWalk) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> coord(-50, 50);
+    std::uniform_int_distribution<int> pick(0, 99);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int world = 0; world < 40; ++world) {
+        const int n = 1 + pick(rng) % 60;
+        SpatialComponent snapshot;
+        snapshot.entities = SnapshotArray<Entity>::Allocate(n);
+        snapshot.positions = SnapshotArray<float3>::Allocate(n);
+        std::vector<Entity> made;
+        for (int i = 0; i < n; ++i) {
+            int roll = pick(rng);
+            Entity e = roll < 3 ? w.em.CreateEntity() : w.em.CreateEntity<eng::LocalToWorld>();  // some lack a world position
+            if (roll >= 10) w.em.AddComponentData(e, OwnerComponent{CountryOwner(1 + pick(rng) % 3)});
+            if (pick(rng) < 15) w.em.AddComponent<DeadTag>(e);
+            float3 p{coord(rng), coord(rng) * 0.1f, coord(rng)};
+            if (pick(rng) < 3) p.x = nan;
+            if (pick(rng) < 10 && i > 0) p = snapshot.positions[i - 1];  // exact ties
+            snapshot.entities[i] = e;
+            snapshot.positions[i] = p;
+            made.push_back(e);
+        }
+        if (pick(rng) < 20 && n > 1) w.em.DestroyEntity(made[0]);  // gone since the snapshot
+
+        SetMovementTargetJob job{snapshot, eng::ComponentLookup<eng::LocalToWorld>(w.em),
+                                 eng::ComponentLookup<DeadTag>(w.em), eng::ComponentLookup<OwnerComponent>(w.em),
+                                 nullptr};
+        MovementTargetCandidates candidates;
+        candidates.Build(snapshot, job.entitiesWithPositions, job.deadEntities, job.entitiesWithOwners);
+        auto distanceOf = [&](Entity e, float3 from) {
+            for (int i = 0; i < n; ++i)
+                if (snapshot.entities[i] == e) return SpatialComponent::Distance(from, snapshot.positions[i]);
+            ADD_FAILURE() << "not in the snapshot";
+            return 0.0f;
+        };
+        for (int query = 0; query < 30; ++query) {
+            float3 from{coord(rng), 0, coord(rng)};
+            auto owner = CountryOwner(pick(rng) % 4);
+            Entity walked = job.FindByNearing(from, owner);
+            Entity searched = candidates.FindNearest(from, owner);
+            ASSERT_EQ(walked.IsNull(), searched.IsNull()) << "world " << world << " query " << query;
+            if (walked.IsNull()) continue;
+            if (walked == searched) continue;
+            // A tie: both at the same distance (NaN counting as equal to NaN).
+            float a = distanceOf(walked, from), b = distanceOf(searched, from);
+            EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << a << " vs " << b;
+            EXPECT_NE(w.Get<OwnerComponent>(searched).owner, owner);
+        }
+        snapshot.Dispose();
+    }
+}
