@@ -48,37 +48,50 @@ public:
 
 private:
     struct Body {
-        float3 Min;
-        int32_t FirstShape;
-        float3 Max;
-        int32_t ShapeCount;
         Entity BodyEntity;
+        int32_t FirstShape;
+        int32_t ShapeCount;
+    };
+    struct Bounds {
+        float3 Min;
+        float3 Max;
     };
     struct CellRange {
         int32_t X0, Y0, Z0, X1, Y1, Z1;
     };
+    // A body's place in one cell, with its bounds beside it so most rejections touch one array.
+    // First: bit i set when this cell is the body's lowest along axis i (to report it once).
+    struct alignas(16) CellEntry {
+        float3 Min;
+        int32_t Body;
+        float3 Max;
+        uint32_t First;
+    };
+    struct Ray;
     struct RayBest;
 
-    bool RayBody(int32_t bodyIndex, const float3& start, const float3& delta, const float3& invDelta,
-                 RayBest& best) const;
+    void RayBody(int32_t bodyIndex, const Ray& ray, RayBest& best) const;
     bool SphereBody(int32_t bodyIndex, const float3& center, float radius) const;
     CellRange CellsOf(const float3& min, const float3& max) const;
+    int32_t CellOf(float v, int axis) const;
     int32_t CellIndex(int32_t x, int32_t y, int32_t z) const { return (z * m_Dims.y + y) * m_Dims.x + x; }
 
     std::vector<Body> m_Bodies;
+    std::vector<Bounds> m_BodyBounds;  // padded a little; empty bodies have inverted bounds
     std::vector<WorldShape> m_Shapes;
 
     // Grid, valid while m_Built.
     bool m_Built = false;
     float m_RequestedCellSize = 0.0f;
     float m_CellSize = 0.0f;
-    float m_InvCellSize = 0.0f;
+    float3 m_Cell = float3(0.0f);     // edge per axis
+    float3 m_InvCell = float3(0.0f);
     float3 m_GridMin = float3(0.0f);
     float3 m_GridMax = float3(0.0f);
     glm::ivec3 m_Dims = glm::ivec3(0);
     std::vector<int32_t> m_CellStart;   // per cell, into m_CellBodies; one extra at the end
-    std::vector<int32_t> m_CellBodies;  // body indices, ascending within a cell
-    std::vector<CellRange> m_BodyCells; // per body: the cells it was entered in
+    std::vector<CellEntry> m_CellBodies; // ascending body index within a cell
+    std::vector<CellRange> m_BodyCells;  // Build's scratch: per body, its cells (X0 < 0: none)
     std::vector<int32_t> m_LargeBodies; // tested on every query, ascending
 };
 

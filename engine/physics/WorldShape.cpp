@@ -1,5 +1,6 @@
 #include "engine/physics/WorldShape.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace eng {
@@ -142,31 +143,35 @@ bool WorldShape::CastRay(const float3& start, const float3& delta, float maxFrac
             normal = insideNormal(delta);
             return true;
         }
-        // The capsule is the union of a finite cylinder and two end spheres; the first entry into
-        // the union is the earliest entry into any of them.
-        float best = INFINITY;
+        // The first point within Radius of the axis line, if it lies beside the inner segment, is
+        // where the capsule is entered; otherwise the ray can only enter through the cap on that side.
         float md = math::dot(m, u), dd = math::dot(delta, u);
         float3 mp = m - u * md;
         float3 dp = delta - u * dd;
         float qa = math::dot(dp, dp);
-        if (qa > 0.0f) {
+        float qc = math::dot(mp, mp) - r2;
+        float side = md;  // where along the axis the ray comes within reach
+        if (qc > 0.0f) {
+            if (qa == 0.0f) return false;  // parallel to the axis, outside its reach
             float qb = math::dot(mp, dp);
-            float qc = math::dot(mp, mp) - r2;
+            if (qb >= 0.0f) return false;  // moving away from the axis line
             float disc = qb * qb - qa * qc;
-            if (disc >= 0.0f) {
-                float t = (-qb - std::sqrt(disc)) / qa;
-                float y = md + t * dd;
-                if (t >= 0.0f && t <= maxFraction && y >= 0.0f && y <= len) best = t;
+            if (disc < 0.0f) return false;
+            float t = (-qb - std::sqrt(disc)) / qa;
+            if (!(t <= maxFraction)) return false;
+            side = md + t * dd;
+            if (side >= 0.0f && side <= len) {
+                float3 p = start + delta * t;
+                fraction = t;
+                normal = math::normalizesafe(p - (a + u * side));
+                return true;
             }
         }
         float t;
-        if (raySphereOutside(start, delta, a, Radius, maxFraction, t) && t < best) best = t;
-        if (raySphereOutside(start, delta, a + u * len, Radius, maxFraction, t) && t < best) best = t;
-        if (!(best <= maxFraction)) return false;
-        fraction = best;
-        float3 p = start + delta * best;
-        float along = math::clamp(math::dot(p - a, u), 0.0f, len);
-        normal = math::normalizesafe(p - (a + u * along));
+        float3 cap = side < 0.0f ? a : a + u * len;
+        if (!raySphereOutside(start, delta, cap, Radius, maxFraction, t)) return false;
+        fraction = t;
+        normal = math::normalizesafe(start + delta * t - cap);
         return true;
     }
     }
@@ -185,7 +190,7 @@ bool WorldShape::OverlapsSphere(const float3& center, float radius) const {
         for (int i = 0; i < 3; ++i) {
             float s = math::dot(rel, Axis[i]);
             float h = HalfExtents[i];
-            float excess = s > h ? s - h : (s < -h ? -h - s : 0.0f);
+            float excess = std::max(std::fabs(s) - h, 0.0f);
             d2 += excess * excess;
         }
         return d2 <= radius * radius;

@@ -1,0 +1,173 @@
+// Physics queries at battle scale. PHYSICS_CELL=<edge> in the environment overrides the automatic
+// grid cell for the query benchmarks, for tuning.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/math/Random.h"
+#include "engine/physics/PhysicsWorld.h"
+
+using namespace eng;
+
+namespace {
+
+constexpr float kField = 200.0f;
+
+// Mostly infantry, then vehicles (hull, turret and barrel), guns and a few buildings, plus the
+// ground. buildingShare: the share of bodies that are buildings.
+void FillBattlefield(PhysicsWorld& world, int bodies, uint32_t seed, float buildingShare = 0.05f) {
+    Random r = Random::CreateFromIndex(seed);
+    world.AddBody(Entity{1, 1}, math::trs(float3(kField * 0.5f, -0.5f, kField * 0.5f), math::identity()),
+                  PhysicsCollider::Single(ColliderShape::Box(float3(0), float3(kField * 0.5f, 0.5f, kField * 0.5f))));
+    for (int i = 0; i < bodies; ++i) {
+        float3 p(r.NextFloat(0, kField), 0, r.NextFloat(0, kField));
+        float4x4 m = math::trs(p, math::rotateY(r.NextFloat(0, 2 * math::PI)));
+        PhysicsCollider c;
+        float kind = r.NextFloat();
+        int type = kind < buildingShare ? 3 : kind < buildingShare + 0.15f ? 2 : kind < buildingShare + 0.35f ? 1 : 0;
+        switch (type) {
+        case 0:
+            c.Add(ColliderShape::Capsule(float3(0, 0.9f, 0), 0.35f, 1.8f));
+            break;
+        case 1:
+            c.Add(ColliderShape::Box(float3(0, 0.75f, 0), float3(1.5f, 0.75f, 3)));
+            c.Add(ColliderShape::Sphere(float3(0, 1.8f, 0), 0.9f));
+            c.Add(ColliderShape::CapsuleAlongAxis(float3(0, 1.8f, 2.2f), 0.12f, 2.5f, 2));
+            break;
+        case 2:
+            c.Add(ColliderShape::Box(float3(0, 0.6f, 0), float3(0.8f, 0.6f, 1.2f), math::rotateX(0.1f)));
+            c.Add(ColliderShape::Sphere(float3(0, 0.5f, -1.2f), 0.5f));
+            break;
+        default:
+            c.Add(ColliderShape::Box(float3(0, 2, 0), float3(r.NextFloat(2, 5), 2, r.NextFloat(2, 5))));
+            break;
+        }
+        world.AddBody(Entity{i + 2, 1}, m, c);
+    }
+}
+
+std::vector<RaycastInput> MakeRays(int count, float length) {
+    Random r = Random::CreateFromIndex(7);
+    std::vector<RaycastInput> rays(static_cast<size_t>(count));
+    for (RaycastInput& ray : rays) {
+        ray.Start = float3(r.NextFloat(0, kField), r.NextFloat(0.5f, 2.5f), r.NextFloat(0, kField));
+        float a = r.NextFloat(0, 2 * math::PI);
+        float3 dir = math::normalize(float3(std::sin(a), r.NextFloat(-0.1f, 0.1f), std::cos(a)));
+        ray.End = ray.Start + dir * length;
+    }
+    return rays;
+}
+
+std::vector<float3> MakeCentres(int count) {
+    Random r = Random::CreateFromIndex(8);
+    std::vector<float3> centres(static_cast<size_t>(count));
+    for (float3& c : centres) c = float3(r.NextFloat(0, kField), 1, r.NextFloat(0, kField));
+    return centres;
+}
+
+void BM_CastRay10k(benchmark::State& state) {
+    PhysicsWorld world;
+    FillBattlefield(world, 2000, 1, float(state.range(0)) / 100.0f);
+    if (const char* cell = std::getenv("PHYSICS_CELL")) world.SetCellSize(float(std::atof(cell)));
+    world.Build();
+    state.counters["cell"] = world.CellSize();
+    std::vector<RaycastInput> rays = MakeRays(10000, 30);
+    int hits = 0;
+    for (auto _ : state) {
+        RaycastHit hit;
+        for (const RaycastInput& ray : rays) hits += world.CastRay(ray, hit);
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits/batch"] = double(hits) / double(state.iterations());
+}
+// Argument: buildings per hundred bodies (5 is a battle; 25 is a town, for comparison).
+BENCHMARK(BM_CastRay10k)->Arg(5)->Arg(25)->Unit(benchmark::kMillisecond);
+
+void BM_OverlapSphere10k(benchmark::State& state) {
+    PhysicsWorld world;
+    FillBattlefield(world, 2000, 1, float(state.range(0)) / 100.0f);
+    if (const char* cell = std::getenv("PHYSICS_CELL")) world.SetCellSize(float(std::atof(cell)));
+    world.Build();
+    state.counters["cell"] = world.CellSize();
+    std::vector<float3> centres = MakeCentres(10000);
+    std::vector<OverlapHit> out;
+    size_t found = 0;
+    for (auto _ : state) {
+        for (const float3& c : centres) {
+            world.OverlapSphere(c, 3, out);
+            found += out.size();
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["hits/batch"] = double(found) / double(state.iterations());
+}
+BENCHMARK(BM_OverlapSphere10k)->Arg(5)->Arg(25)->Unit(benchmark::kMillisecond);
+
+void BM_Build10k(benchmark::State& state) {
+    PhysicsWorld world;
+    FillBattlefield(world, 10000, 2);
+    for (auto _ : state) {
+        world.Build();
+        benchmark::ClobberMemory();
+    }
+    state.counters["cell"] = world.CellSize();
+}
+BENCHMARK(BM_Build10k)->Unit(benchmark::kMillisecond);
+
+// The whole per-step rebuild: clear, add every body, build.
+void BM_Rebuild10k(benchmark::State& state) {
+    PhysicsWorld source;
+    FillBattlefield(source, 10000, 2);
+    Random r = Random::CreateFromIndex(3);
+    std::vector<float4x4> matrices(10000);
+    for (float4x4& m : matrices)
+        m = math::trs(float3(r.NextFloat(0, kField), 0, r.NextFloat(0, kField)), math::rotateY(r.NextFloat(0, 6.28f)));
+    PhysicsCollider tank;
+    tank.Add(ColliderShape::Box(float3(0, 0.75f, 0), float3(1.5f, 0.75f, 3)));
+    tank.Add(ColliderShape::Sphere(float3(0, 1.8f, 0), 0.9f));
+    PhysicsWorld world;
+    for (auto _ : state) {
+        world.Clear();
+        for (int i = 0; i < 10000; ++i) world.AddBody(Entity{i + 1, 1}, matrices[size_t(i)], tank);
+        world.Build();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Rebuild10k)->Unit(benchmark::kMillisecond);
+
+// For scale: the same rays and spheres without the grid (1,000 of each).
+void BM_CastRayBruteForce1k(benchmark::State& state) {
+    PhysicsWorld world;
+    FillBattlefield(world, 2000, 1);
+    world.Build();
+    std::vector<RaycastInput> rays = MakeRays(1000, 30);
+    int hits = 0;
+    for (auto _ : state) {
+        RaycastHit hit;
+        for (const RaycastInput& ray : rays) hits += world.CastRayBruteForce(ray, hit);
+        benchmark::DoNotOptimize(hits);
+    }
+}
+BENCHMARK(BM_CastRayBruteForce1k)->Unit(benchmark::kMillisecond);
+
+void BM_OverlapSphereBruteForce1k(benchmark::State& state) {
+    PhysicsWorld world;
+    FillBattlefield(world, 2000, 1);
+    world.Build();
+    std::vector<float3> centres = MakeCentres(1000);
+    std::vector<OverlapHit> out;
+    size_t found = 0;
+    for (auto _ : state) {
+        for (const float3& c : centres) {
+            world.OverlapSphereBruteForce(c, 3, out);
+            found += out.size();
+        }
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_OverlapSphereBruteForce1k)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
