@@ -1,0 +1,1 @@
+#include "engine/di/Installer.h"
