@@ -20,6 +20,9 @@ struct BrokenCase {
     std::vector<std::string> absent;
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+
 std::string Joined(const std::vector<ContentError>& errors) {
     std::string s;
     for (const auto& e : errors) s += "  " + e.ToString() + "\n";
