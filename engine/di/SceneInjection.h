@@ -5,7 +5,7 @@
 // hierarchy order, each script's fields before its injected initializers.
 //
 //   eng::SceneRuntime runtime(settings);
-//   eng::SceneInjection injection(runtime);  // before the first scene starts
+//   eng::SceneInjection injection(runtime);  // before the first scene starts; dies before the runtime
 #include <memory>
 #include <unordered_map>
 

@@ -69,8 +69,8 @@ public:
     Event<Scene&> sceneStarting;
     Event<Scene&> sceneEnded;
 
-    // Replaces the active scene with `scene`: at once between frames, at the end of the frame
-    // when called from a callback.
+    // Replaces the active scene with `scene`: at once between frames; when called from a
+    // callback, at the end of the frame (behind any load asked for earlier).
     void ReplaceScene(std::unique_ptr<Scene> scene);
     // Loads content/scenes/<name>.json and replaces the active scene with it, like ReplaceScene.
     // False, with an error line, for a name that is no scene or a file with errors.
