@@ -20,6 +20,27 @@
 #include "Shells/ShellSystem.h"
 #include "Spatial System/SpatialObjectBaker.h"
 #include "Spatial System/SpatialSystem.h"
+#include "Analytics/AnalyticsManager.h"
+#include "Gameplay/Analytics/LevelAnalyticsHandler.h"
+#include "Gameplay/LevelRules.h"
+#include "Gameplay/MoneyHandler.h"
+#include "Gameplay/States/GameStatesMachine.h"
+#include "Gameplay/Victory/GameStatusHandler.h"
+#include "Gameplay/Victory/UnitsCountHandler.h"
+#include "Helpers/MainCamera.h"
+#include "Installers/InGameScene/GameStateMachineInstaller.h"
+#include "Installers/InGameScene/GameStatusHandlerInstaller.h"
+#include "Installers/InGameScene/LevelRulesInstaller.h"
+#include "Installers/InGameScene/MoneyHandlerInstaller.h"
+#include "Installers/InGameScene/SpawningControllerInstaller.h"
+#include "Installers/InGameScene/UnitsCountHandlerInstaller.h"
+#include "Installers/InGameScene/UnitsSpawnerInstaller.h"
+#include "Spawning/ECS/SpawnZoneBaker.h"
+#include "Spawning/ECS/SpawnerBaker.h"
+#include "Spawning/ECS/UnitSpawningSystem.h"
+#include "Spawning/Scripts/SpawningController.h"
+#include "Spawning/Scripts/UnitsSpawner.h"
+#include "Unit/Preview/UnitPreviewer.h"
 
 #include "engine/navigation/Navigation.h"
 #include "engine/physics/Physics.h"
@@ -53,6 +74,31 @@ void RegisterGameScripts(eng::ScriptRegistry& registry) {
     registry.Register<DeadVfxAuthoring>("DeadVfxAuthoring");
     registry.Register<OnDeadAudioPlayerAuthoring>("OnDeadAudioPlayerAuthoring");
     registry.Register<TankLocomotionAuthoring>("TankLocomotionAuthoring");
+
+    // Match flow: catalogue entries, spawner and zones, the battle scene's game-flow objects and
+    // their installers, and the main camera taps are cast through.
+    registry.Register<UnitPreviewer>("UnitPreviewer");
+    registry.Enums().Register<SpawnZoneType>("SpawnZoneType",
+                                             {{"Player", SpawnZoneType::Player}, {"Enemy", SpawnZoneType::Enemy}});
+    registry.Register<SpawnerAuthoring>("SpawnerAuthoring");
+    registry.Register<SpawnZoneAuthoring>("SpawnZoneAuthoring");
+    registry.Register<LevelRules>("LevelRules");
+    registry.Register<MoneyHandler>("MoneyHandler");
+    registry.Register<UnitsSpawner>("UnitsSpawner");
+    registry.Register<SpawningController>("SpawningController");
+    registry.Register<GameStatesMachine>("GameStatesMachine");
+    registry.Register<UnitsCountHandler>("UnitsCountHandler");
+    registry.Register<GameStatusHandler>("GameStatusHandler");
+    registry.Register<LevelAnalyticsHandler>("LevelAnalyticsHandler");
+    registry.Register<AnalyticsManager>("AnalyticsManager");
+    registry.Register<GameStateMachineInstaller>("GameStateMachineInstaller");
+    registry.Register<GameStatusHandlerInstaller>("GameStatusHandlerInstaller");
+    registry.Register<LevelRulesInstaller>("LevelRulesInstaller");
+    registry.Register<MoneyHandlerInstaller>("MoneyHandlerInstaller");
+    registry.Register<SpawningControllerInstaller>("SpawningControllerInstaller");
+    registry.Register<UnitsCountHandlerInstaller>("UnitsCountHandlerInstaller");
+    registry.Register<UnitsSpawnerInstaller>("UnitsSpawnerInstaller");
+    registry.Register<MainCamera>("MainCamera");
 }
 
 void RegisterGameBakers(eng::BakerRegistry& registry) {
@@ -67,6 +113,8 @@ void RegisterGameBakers(eng::BakerRegistry& registry) {
     registry.Register<OnDeadAudioPlayerBaker>();
     eng::RegisterNavigationBakers(registry);
     registry.Register<TankLocomotionBaker>();
+    registry.Register<SpawnerBaker>();
+    registry.Register<SpawnZoneBaker>();
 }
 
 void AddGameSystems(eng::World& world) {
@@ -83,6 +131,7 @@ void AddGameSystems(eng::World& world) {
     //   MovementSystem, CombatSystem, MovementTargetSetterSystem).
     world.AddSystem<ShellSystem>();
     world.AddSystem<PreparationStateSystemGroup>();
+    world.AddSystem<UnitSpawningSystem>();
     world.AddSystem<DamageSystem>();
     world.AddSystem<DeathSystem>();
     world.AddSystem<PlayingStateSystemGroup>();

@@ -2,10 +2,11 @@
 #include <string>
 
 #include "Combat/Authorings/BaseUnit.h"
+#include "Unit/Preview/IWeaponStatsHandler.h"
 #include "engine/math/Math.h"
 #include "engine/scene/TemplateRef.h"
 
-class InfantryUnitAuthoring : public BaseUnit {
+class InfantryUnitAuthoring : public BaseUnit, public IWeaponStatsHandler {
 public:
     std::string weaponName;
     float attackDistance = 0;
@@ -22,6 +23,9 @@ public:
 
     int32_t GetArmor() const override { return 0; }
     UnitType GetUnitType() const override { return UnitType::Infantry; }
+    WeaponDisplayStats GetStats() const override {
+        return StatsOf(weaponName, attackDistance, accuracy, firerate, ammoCapacity, reloadTime, shellPrefab);
+    }
 
     static void Describe(eng::ScriptType<InfantryUnitAuthoring>& t) {
         using A = InfantryUnitAuthoring;

@@ -2,11 +2,12 @@
 #include <string>
 
 #include "Combat/Authorings/BaseUnit.h"
+#include "Unit/Preview/IWeaponStatsHandler.h"
 #include "engine/math/Math.h"
 #include "engine/scene/TemplateRef.h"
 
 // A vehicle that carries its one gun on its own body.
-class SelfPropelledGunAuthoring : public BaseUnit {
+class SelfPropelledGunAuthoring : public BaseUnit, public IWeaponStatsHandler {
 public:
     std::string weaponName;
     float armor = 0;
@@ -24,6 +25,9 @@ public:
 
     int32_t GetArmor() const override { return TruncateArmor(armor); }
     UnitType GetUnitType() const override { return UnitType::Vehicle; }
+    WeaponDisplayStats GetStats() const override {
+        return StatsOf(weaponName, attackDistance, accuracy, firerate, ammoCapacity, reloadTime, shellPrefab);
+    }
 
     static void Describe(eng::ScriptType<SelfPropelledGunAuthoring>& t) {
         using A = SelfPropelledGunAuthoring;

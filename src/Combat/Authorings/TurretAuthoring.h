@@ -3,12 +3,13 @@
 
 #include "Combat/CountryOwner.h"
 #include "Combat/UnitType.h"
+#include "Unit/Preview/IWeaponStatsHandler.h"
 #include "engine/math/Math.h"
 #include "engine/scene/ScriptType.h"
 #include "engine/scene/TemplateRef.h"
 
 // One weapon on a direct child object of a vehicle or defensive structure.
-class TurretAuthoring : public eng::Script {
+class TurretAuthoring : public eng::Script, public IWeaponStatsHandler {
 public:
     std::string weaponName;
     bool primary = false;
@@ -25,6 +26,10 @@ public:
     eng::TemplateRef shootSoundEffectPrefab;
     float rotationSpeed = 0;
     float maxRotationAngles = 360;  // 0 to 360
+
+    WeaponDisplayStats GetStats() const override {
+        return StatsOf(weaponName, attackDistance, accuracy, firerate, ammoCapacity, reloadTime, shellPrefab);
+    }
 
     static void Describe(eng::ScriptType<TurretAuthoring>& t) {
         using A = TurretAuthoring;

@@ -1,0 +1,28 @@
+#pragma once
+#include "Helpers/IMainCamera.h"
+#include "engine/scene/ScriptType.h"
+
+// The scene's main camera as a script on the camera object: its lens and the pixel size of the
+// screen it shows; the pose is the object's.
+class MainCamera : public eng::Script, public IMainCamera {
+public:
+    float fieldOfView = 60.0f;  // vertical, degrees
+    float nearClipPlane = 0.3f;
+    float farClipPlane = 1000.0f;
+    int32_t pixelWidth = 1280;
+    int32_t pixelHeight = 720;
+
+    ScreenRay ScreenPointToRay(eng::float2 pixel) const override;
+
+    void OnEnable() override { Register(this); }
+    void OnDisable() override { Unregister(this); }
+    void OnDestroy() override { Unregister(this); }
+
+    static void Describe(eng::ScriptType<MainCamera>& t) {
+        t.Field("fieldOfView", &MainCamera::fieldOfView);
+        t.Field("nearClipPlane", &MainCamera::nearClipPlane);
+        t.Field("farClipPlane", &MainCamera::farClipPlane);
+        t.Field("pixelWidth", &MainCamera::pixelWidth);
+        t.Field("pixelHeight", &MainCamera::pixelHeight);
+    }
+};

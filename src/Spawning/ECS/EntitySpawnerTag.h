@@ -1,0 +1,4 @@
+#pragma once
+
+// On the one entity that holds the templates of the placeable units.
+struct EntitySpawnerTag {};
