@@ -1,0 +1,37 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio/AudioOutput.h"
+
+namespace eng {
+
+// The sound device through SDL_mixer: one mixer channel per voice.
+class SdlAudioOutput final : public AudioOutput {
+public:
+    static constexpr int Channels = 64;
+
+    // Null, with the reason in `error`, when no device opens (SDL_AUDIODRIVER picks the driver;
+    // "dummy" gives a device that plays into nothing).
+    static std::unique_ptr<SdlAudioOutput> Open(std::string* error);
+    ~SdlAudioOutput() override;
+    SdlAudioOutput(const SdlAudioOutput&) = delete;
+    SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;
+
+    VoiceHandle Play(const AudioClip& clip, bool loop, float gain) override;
+    void Stop(VoiceHandle voice) override;
+    bool IsPlaying(VoiceHandle voice) const override;
+    void SetGain(VoiceHandle voice, float gain) override;
+
+private:
+    SdlAudioOutput() = default;
+    bool Owns(VoiceHandle voice) const;
+    void* ChunkFor(const AudioClip& clip);
+
+    std::vector<uint64_t> serials_;                // by channel: the voice last started there
+    std::unordered_map<uint64_t, void*> chunks_;   // decoded clips by clip id
+};
+
+}  // namespace eng
