@@ -2,19 +2,18 @@
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "engine/render/Camera.h"
 
 // The camera that taps are cast through, as placement sees it. Whatever script owns the scene's
 // main camera registers itself here while it is enabled; the first one registered answers.
 class IMainCamera {
 public:
-    struct ScreenRay {
-        eng::float3 origin{0.0f};
-        eng::float3 direction{0.0f, 0.0f, 1.0f};  // unit length
-    };
-
     virtual ~IMainCamera() = default;
     // From the near plane through a pixel; (0, 0) is the bottom-left corner, like the pointer.
-    virtual ScreenRay ScreenPointToRay(eng::float2 pixel) const = 0;
+    virtual eng::Ray ScreenPointToRay(eng::float2 pixel) const = 0;
+    // The pixel a world point shows at in x, y (same origin) and its depth along the camera's
+    // forward axis in z; behind the camera when z <= 0.
+    virtual eng::float3 WorldToScreenPoint(eng::float3 world) const = 0;
 
     // Null while no main camera is enabled.
     static IMainCamera* Main();

@@ -1,9 +1,10 @@
 #pragma once
 #include "Helpers/IMainCamera.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/ScriptType.h"
 
 // The scene's main camera as a script on the camera object: its lens and the pixel size of the
-// screen it shows; the pose is the object's.
+// screen it shows; the pose is the object's, taken whenever the camera is asked.
 class MainCamera : public eng::Script, public IMainCamera {
 public:
     float fieldOfView = 60.0f;  // vertical, degrees
@@ -12,7 +13,11 @@ public:
     int32_t pixelWidth = 1280;
     int32_t pixelHeight = 720;
 
-    ScreenRay ScreenPointToRay(eng::float2 pixel) const override;
+    // The renderer's camera at this object's current pose.
+    eng::Camera GetCamera() const;
+
+    eng::Ray ScreenPointToRay(eng::float2 pixel) const override { return GetCamera().ScreenPointToRay(pixel); }
+    eng::float3 WorldToScreenPoint(eng::float3 world) const override { return GetCamera().WorldToScreenPoint(world); }
 
     void OnEnable() override { Register(this); }
     void OnDisable() override { Unregister(this); }

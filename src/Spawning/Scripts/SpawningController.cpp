@@ -40,7 +40,7 @@ void SpawningController::Update() {
     eng::World* world = eng::World::DefaultGameObjectInjectionWorld;
     const IMainCamera* camera = IMainCamera::Main();
     if (!world || !camera || !levelRules) return;
-    const IMainCamera::ScreenRay ray = camera->ScreenPointToRay(pointer);
+    const eng::Ray ray = camera->ScreenPointToRay(pointer);
     eng::RaycastHit hit;
     if (!eng::GetPhysicsWorld(*world).CastRay({ray.origin, ray.origin + ray.direction * RayLength}, hit)) return;
     eng::Log::Info("hitted");
