@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "engine/animation/Animation.h"
+#include "engine/scene/BakeContext.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/ScriptRegistry.h"
+#include "engine/transforms/Transforms.h"
+
+using namespace eng;
+
+namespace {
+
+enum class TestAnchors : int32_t { Head = 3, LeftHand = 7, RightHand = 11 };
+
+class TestAttachmentInitializer : public AttachmentInitializer<TestAnchors> {};
+
+}  // namespace
+
+template <>
+struct eng::AttachmentAnchorValues<TestAnchors> {
+    static constexpr TestAnchors values[] = {TestAnchors::Head, TestAnchors::LeftHand, TestAnchors::RightHand};
+};
+
+namespace {
+
+class AnimationBaking : public ::testing::Test {
+protected:
+    Scene templates{"templates"};
+    World world;
+    EntityManager& em = world.GetEntityManager();
+    BakerRegistry bakers;
+
+    AnimationBaking() {
+        RegisterAnimationBakers(bakers);
+        bakers.Register<AttachmentBaker<TestAttachmentInitializer>>();
+    }
+};
+
+TEST_F(AnimationBaking, AnimatorStartsInClipZeroWithTheModelsClipList) {
+    GameObject& model = templates.CreateObject("Soldier");
+    auto& animator = model.AddScript<AnimatorAuthoring>();
+    animator.clips = {{"Idle", 2.0f, true}, {"Walking", 0.8f, true}, {"Dying", 1.5f, false}};
+
+    BakeContext context(em, bakers);
+    Entity e = context.BakeTemplate(model);
+    AnimatorControl control = em.GetComponentData<AnimatorControl>(e);
+    EXPECT_EQ(control.clipIndex, 0);
+    EXPECT_FLOAT_EQ(control.blendFactor, 0.0f);
+    EXPECT_FLOAT_EQ(control.speedFactor, 1.0f);
+    EXPECT_FLOAT_EQ(control.startTimeNormalized, 0.0f);
+    EXPECT_EQ(em.GetComponentData<AnimatorControlState>(e).value, AnimatorControlStates::Start);
+    EXPECT_EQ(em.GetComponentData<AnimatorPlayback>(e).currentClip, 0);
+    EXPECT_TRUE(em.HasComponent<LocalTransform>(e));
+
+    auto clips = em.GetBuffer<AnimatorClip>(e);
+    ASSERT_EQ(clips.Length(), 3);
+    EXPECT_FLOAT_EQ(clips[1].length, 0.8f);
+    EXPECT_TRUE(clips[1].loop);
+    EXPECT_FALSE(clips[2].loop);
+    EXPECT_TRUE(context.Warnings().empty());
+
+    // Every instance gets its own copy of the list and starts in clip 0.
+    Entity copy = em.Instantiate(e);
+    EXPECT_EQ(em.GetBuffer<AnimatorClip>(copy).Length(), 3);
+}
+
+TEST_F(AnimationBaking, ClipWithoutALengthIsWarnedAbout) {
+    GameObject& model = templates.CreateObject("Crew");
+    model.AddScript<AnimatorAuthoring>().clips = {{"Idle", 1.0f, true}, {"Dying", 0.0f, false}};
+    BakeContext context(em, bakers);
+    Entity e = context.BakeTemplate(model);
+    ASSERT_EQ(context.Warnings().size(), 1u);
+    EXPECT_NE(context.Warnings()[0].find("'Dying'"), std::string::npos) << context.Warnings()[0];
+    EXPECT_FLOAT_EQ(em.GetBuffer<AnimatorClip>(e)[1].length, 0.0f);
+}
+
+TEST_F(AnimationBaking, AttachmentAnchorIsThePositionAmongTheAnchorValues) {
+    struct Case {
+        TestAnchors anchor;
+        int expected;
+    };
+    for (Case c : {Case{TestAnchors::Head, 0}, Case{TestAnchors::LeftHand, 1}, Case{TestAnchors::RightHand, 2},
+                   Case{TestAnchors(5), 0}}) {
+        Scene scene{"t"};
+        GameObject& model = scene.CreateObject("Model");
+        model.AddScript<AnimatorAuthoring>().clips = {{"Idle", 1.0f, true}};
+        GameObject& gun = scene.CreateObject("Gun", &model);
+        gun.AddScript<TestAttachmentInitializer>().anchor = c.anchor;
+        BakeContext context(em, bakers);
+        Entity root = context.BakeTemplate(model);
+        Entity attached = em.GetBuffer<LinkedEntityGroup>(root)[1].Value;
+        EXPECT_EQ(em.GetComponentData<AttachmentAnchor>(attached).anchorIndex, c.expected) << int(c.anchor);
+        EXPECT_EQ(em.GetComponentData<Parent>(attached).Value, root);
+    }
+}
+
+TEST(AttachmentInitializerTest, DerivedInitializerInheritsTheAnchorField) {
+    const auto& type = ScriptType<TestAttachmentInitializer>::Get();
+    ASSERT_EQ(type.Fields().size(), 1u);
+    EXPECT_EQ(type.Fields()[0].name, "anchor");
+}
+
+}  // namespace
