@@ -10,8 +10,10 @@
 
 namespace eng {
 
-// One hidden window and GL context for the whole test program; made on first use. Tests that
-// need GL call Get() and fail (never skip) when there is none, so a broken driver setup shows.
+// One hidden window and GL context for the whole test program; made on first use and kept to
+// the end (the GL driver frees its own memory badly at unload, and leak checks would blame the
+// tests). Tests that need GL call Get() and fail (never skip) when there is none, so a broken
+// driver setup shows.
 struct GlTestContext {
     std::unique_ptr<Window> window;
     std::unique_ptr<GraphicsDevice> device;
@@ -19,8 +21,9 @@ struct GlTestContext {
     std::string error;
 
     static GlTestContext& Get() {
-        static GlTestContext context = [] {
-            GlTestContext c;
+        static GlTestContext* context = [] {
+            auto* created = new GlTestContext();
+            GlTestContext& c = *created;
             WindowSettings settings;
             settings.title = "render tests";
             settings.width = 160;
@@ -30,9 +33,9 @@ struct GlTestContext {
             c.window = Window::Create(settings, c.error);
             if (c.window) c.device = GraphicsDevice::Create(*c.window, c.error);
             if (c.device) c.renderer = ShapeRenderer::Create(c.error);
-            return c;
+            return created;
         }();
-        return context;
+        return *context;
     }
 };
 
