@@ -12,6 +12,11 @@ AudioClipLibrary& AudioClipLibrary::Default() {
 
 AudioClipLibrary::AudioClipLibrary(std::filesystem::path contentRoot) : root_(std::move(contentRoot)) {}
 
+void AudioClipLibrary::SetContentRoot(std::filesystem::path contentRoot) {
+    root_ = std::move(contentRoot);
+    clips_.clear();
+}
+
 std::shared_ptr<const AudioClip> AudioClipLibrary::Get(const AudioClipRef& ref) {
     return ref.IsSet() ? Get(ref.path) : nullptr;
 }

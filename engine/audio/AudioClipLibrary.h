@@ -24,6 +24,9 @@ public:
     std::shared_ptr<const AudioClip> Get(const std::string& path);
 
     const std::filesystem::path& ContentRoot() const { return root_; }
+    // Clips come from another content folder from now on; the clips loaded so far are forgotten
+    // (sources holding them keep them).
+    void SetContentRoot(std::filesystem::path contentRoot);
 
 private:
     std::filesystem::path root_;
