@@ -6,6 +6,16 @@
 #include "Combat/Authorings/TurretBaker.h"
 #include "Combat/Authorings/VehicleUnitBaker.h"
 #include "Audio/ECS/OnDeadAudioPlayerBaker.h"
+#include "Animation/AnimationSetterSystem.h"
+#include "Animation/Rifleman/RiflemanAttachmentInitializer.h"
+#include "Animation/VehicleCrewAnimationBaker.h"
+#include "Animation/VehicleCrewAnimationSetterSystem.h"
+#include "Audio/ECS/AudioSystem.h"
+#include "Audio/Scripts/AudioMixerManager.h"
+#include "Audio/Scripts/BasicAudioPlayer.h"
+#include "Audio/Scripts/ButtonClickedSoundPlayer.h"
+#include "Audio/Scripts/MusicAudioPlayer.h"
+#include "Installers/AudioInstaller.h"
 #include "Combat/System/CombatSystem.h"
 #include "DamageSystem/DamageSystem.h"
 #include "Death/DeathSystem.h"
@@ -42,6 +52,8 @@
 #include "Spawning/Scripts/UnitsSpawner.h"
 #include "Unit/Preview/UnitPreviewer.h"
 
+#include "engine/animation/Animation.h"
+#include "engine/audio/Audio.h"
 #include "engine/navigation/Navigation.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/BakeContext.h"
@@ -52,6 +64,8 @@
 void RegisterGameScripts(eng::ScriptRegistry& registry) {
     eng::RegisterEngineScripts(registry);
     eng::RegisterNavigationScripts(registry);
+    eng::RegisterAnimationScripts(registry);
+    eng::RegisterAudioScripts(registry);
 
     registry.Enums().Register<CountryOwner>(
         "CountryOwner", {{"Unknown", CountryOwner::Unknown}, {"Player", CountryOwner::Player},
@@ -74,6 +88,16 @@ void RegisterGameScripts(eng::ScriptRegistry& registry) {
     registry.Register<DeadVfxAuthoring>("DeadVfxAuthoring");
     registry.Register<OnDeadAudioPlayerAuthoring>("OnDeadAudioPlayerAuthoring");
     registry.Register<TankLocomotionAuthoring>("TankLocomotionAuthoring");
+
+    // Presentation: crew figures, the rifleman's anchors, the sound players and the mixer manager.
+    registry.Register<VehicleCrewAnimationAuthoring>("VehicleCrewAnimationAuthoring");
+    registry.Enums().Register<AnchorIdsRifleman>("AnchorIdsRifleman", {{"RightHand", AnchorIdsRifleman::RightHand}});
+    registry.Register<RiflemanAttachmentInitializer>("RiflemanAttachmentInitializer");
+    registry.Register<AudioMixerManager>("AudioMixerManager");
+    registry.Register<BasicAudioPlayer>("BasicAudioPlayer");
+    registry.Register<MusicAudioPlayer>("MusicAudioPlayer");
+    registry.Register<ButtonClickedSoundPlayer>("ButtonClickedSoundPlayer");
+    registry.Register<AudioInstaller>("AudioInstaller");
 
     // Match flow: catalogue entries, spawner and zones, the battle scene's game-flow objects and
     // their installers, and the main camera taps are cast through.
@@ -115,6 +139,10 @@ void RegisterGameBakers(eng::BakerRegistry& registry) {
     registry.Register<TankLocomotionBaker>();
     registry.Register<SpawnerBaker>();
     registry.Register<SpawnZoneBaker>();
+    eng::RegisterAnimationBakers(registry);
+    eng::RegisterAudioBakers(registry);
+    registry.Register<VehicleCrewAnimationBaker>();
+    registry.Register<eng::AttachmentBaker<RiflemanAttachmentInitializer>>();
 }
 
 void AddGameSystems(eng::World& world) {
@@ -133,14 +161,20 @@ void AddGameSystems(eng::World& world) {
     world.AddSystem<PreparationStateSystemGroup>();
     world.AddSystem<UnitSpawningSystem>();
     world.AddSystem<DamageSystem>();
+    world.AddSystem<VehicleCrewAnimationSetterSystem>();
+    world.AddSystem<eng::AnimatorSystem>();
     world.AddSystem<DeathSystem>();
+    world.AddSystem<AudioSystem>();
     world.AddSystem<PlayingStateSystemGroup>();
     world.AddSystem<RotationSystem>();
     world.AddSystem<SpatialSystem>();
+    world.AddSystem<AnimationSetterSystem>();
     world.AddSystem<MovementSystem>();
     world.AddSystem<CombatSystem>();
     world.AddSystem<MovementTargetSetterSystem>();
     // Tank steering and driving join the navigation seeking and locomotion stages.
     world.AddSystem<TankSeekingSystem>();
     world.AddSystem<TankLocomotionSystem>();
+    // Sound sources of instances made this frame start after the transform update.
+    eng::AddAudioSystems(world);
 }

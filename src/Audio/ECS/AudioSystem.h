@@ -1,0 +1,14 @@
+#pragma once
+#include "Death/DeathSystem.h"
+#include "Gameplay/StateSystemGroups.h"
+#include "engine/ecs/Ecs.h"
+
+// Silences dead units, in every game state: a dead unit's sound source is taken off at once.
+// Runs on the main thread right after the deaths of the frame.
+class AudioSystem : public eng::SystemBase {
+public:
+    using UpdateAfter = eng::TypeList<DeathSystem>;
+    using UpdateBefore = eng::TypeList<PlayingStateSystemGroup>;
+
+    void OnUpdate() override;
+};
