@@ -1,5 +1,7 @@
-// A battle's worth of shapes at 1280 x 720: 2,000 units of three shapes each (hull, turret,
-// crew), the ground and some tracers, rendered offscreen and waited for every frame.
+// A battle's worth of shapes at 1280 x 720: 2,000 units of three shapes each (box hull,
+// cylinder turret, capsule crew), the ground and 500 tracers, seen by a battle camera, rendered
+// offscreen and waited for (glFinish) every frame. The budget is 8 ms on software GL (llvmpipe).
+// Run with SDL_VIDEODRIVER=offscreen where there is no display.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

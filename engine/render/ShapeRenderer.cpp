@@ -16,15 +16,16 @@ namespace {
 
 // Shapes are ray cast per pixel. Each arrives as one point (or, when a square would waste too
 // much or be too big for a point, a rectangle of two triangles) covering the screen rectangle
-// of its bounds, with the camera, the ray and the light
-// already turned into the shape's own frame on the CPU; the fragment stage finds the exact
-// surface, its normal and its depth. Boxes, spheres and cylinders are cast in their frame scaled
-// to the unit shape (|p| <= 1); capsules, whose caps must stay round, in the unscaled frame.
-// Rays are not normalised: the hit's distance t counts in ray lengths, which is all the depth
-// (t times the ray's forward part) needs.
+// of its bounds, with the camera, the ray and the light already turned into the shape's own
+// frame on the CPU; the fragment stage finds the exact surface, its normal and its depth.
+// Boxes, spheres and cylinders are cast in their frame scaled to the unit shape (|p| <= 1);
+// capsules, whose caps must stay round, in the unscaled frame. Rays are not normalised: the
+// hit's distance t counts in ray lengths, which is all the depth (t times the ray's forward
+// part) needs.
 const char* const ShapeVertexShader = R"(
 layout(location = 0) in vec4 iOrigin;        // camera; w: capsule radius
-layout(location = 1) in vec4 iForward;       // the ray's view depth per unit of t is dot(ray, this); w: capsule half length
+layout(location = 1) in vec4 iForward;       // view depth per unit of t = dot(ray, this);
+                                             // w: capsule half length between cap centres
 layout(location = 2) in vec4 iToLight;       // towards the light, unscaled frame
 layout(location = 3) in vec4 iRayPerX;       // ray = iRayPerX x + iRayPerY y + iRayAt0 for
 layout(location = 4) in vec4 iRayPerY;       // device coordinates (x, y); the three w are the
