@@ -3,89 +3,61 @@
 #include <algorithm>
 #include <cmath>
 
-// The hot box rejections use SSE2 where available (every x86-64); ENG_PHYSICS_SCALAR forces the
-// plain version, which is what other targets get.
-#if defined(__SSE2__) && !defined(ENG_PHYSICS_SCALAR)
-#define ENG_PHYSICS_SSE2 1
-#include <emmintrin.h>
-#endif
+#include "engine/physics/ShapeTests.h"
 
 namespace eng {
+
+using shapetests::QueryRay;
+using shapetests::QuerySphere;
 
 namespace {
 
 bool finite3(const float3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 bool finiteMatrix(const float4x4& m) {
+    // x * 0 is 0 for every finite x and NaN otherwise.
+    float acc = 0.0f;
     for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            if (!std::isfinite(m[c][r])) return false;
-    return true;
+        for (int r = 0; r < 4; ++r) acc += m[c][r] * 0.0f;
+    return acc == 0.0f;
 }
 
 // Bodies covering more cells than this (terrain) are kept out of the grid and tested on every query.
-constexpr double kLargeBodyCells = 512.0;
+constexpr float kLargeBodyCells = 512.0f;
 // Registration in the grid is widened by this share of a cell, so rounding at cell borders never
 // loses a body.
 constexpr float kCellSlack = 1e-3f;
 // Automatic cell edge as a multiple of the median body size.
 constexpr float kAutoCellFactor = 1.0f;
 
-bool sphereTouchesBox(const float3& center, float radius, const float3& min, const float3& max) {
-    float3 q = glm::clamp(center, min, max);
-    return math::distancesq(center, q) <= radius * radius;
+// Cell entries: body index << kFlagBits | flags. Flag bit i: the body's lowest cell along axis i;
+// bit 3 + i: its highest.
+constexpr uint32_t kFlagBits = 6;
+constexpr uint32_t kLowestFlags = 7;
+
+// Whole cells an extent spans at most, for an edge with reciprocal inv.
+float cellsAcross(float extent, float inv) {
+    float c = std::min(extent * inv, 1e9f);  // keeps the truncation below in range
+    return float(int32_t(c)) + 2.0f;
+}
+
+// Ascending order of distinct values. Short lists (most queries) go by rank, without branches
+// that depend on the values.
+void SortSmall(uint32_t* v, int n) {
+    if (n > 16) {
+        std::sort(v, v + n);
+        return;
+    }
+    uint32_t sorted[16];
+    for (int i = 0; i < n; ++i) {
+        int rank = 0;
+        for (int j = 0; j < n; ++j) rank += v[j] < v[i];
+        sorted[rank] = v[i];
+    }
+    for (int i = 0; i < n; ++i) v[i] = sorted[i];
 }
 
 }  // namespace
-
-// A segment prepared for box rejection: a zero direction component is replaced by a tiny one, so the
-// slab test needs no branches and never meets 0 * inf.
-struct PhysicsWorld::Ray {
-    float3 Start;
-    float3 Delta;
-    float3 InvDelta;
-
-#if defined(ENG_PHYSICS_SSE2)
-    __m128 StartV, InvDeltaV;
-#endif
-
-    Ray(const float3& start, const float3& end) : Start(start), Delta(end - start) {
-        for (int i = 0; i < 3; ++i) InvDelta[i] = 1.0f / (Delta[i] != 0.0f ? Delta[i] : 1e-30f);
-#if defined(ENG_PHYSICS_SSE2)
-        StartV = _mm_setr_ps(Start.x, Start.y, Start.z, 0.0f);
-        InvDeltaV = _mm_setr_ps(InvDelta.x, InvDelta.y, InvDelta.z, 0.0f);
-#endif
-    }
-
-    // The same test on a cell entry, four lanes at a time where the hardware allows.
-    bool TouchesEntry(const CellEntry& e, float maxT) const {
-#if defined(ENG_PHYSICS_SSE2)
-        const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));  // keep the index bits out
-        __m128 t1 = _mm_mul_ps(_mm_sub_ps(_mm_and_ps(_mm_load_ps(&e.Min.x), xyz), StartV), InvDeltaV);
-        __m128 t2 = _mm_mul_ps(_mm_sub_ps(_mm_and_ps(_mm_load_ps(&e.Max.x), xyz), StartV), InvDeltaV);
-        __m128 lo = _mm_min_ps(t1, t2);  // lane 3 is 0: the segment's start
-        __m128 hi = _mm_max_ps(t1, t2);
-        lo = _mm_max_ps(lo, _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(1, 0, 3, 2)));
-        lo = _mm_max_ss(lo, _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(2, 3, 0, 1)));
-        hi = _mm_min_ss(hi, _mm_min_ss(_mm_shuffle_ps(hi, hi, _MM_SHUFFLE(1, 1, 1, 1)),
-                                       _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(2, 2, 2, 2))));
-        hi = _mm_min_ss(hi, _mm_set_ss(maxT));
-        return _mm_comile_ss(lo, hi);
-#else
-        return Touches(e.Min, e.Max, maxT);
-#endif
-    }
-
-    // Conservative: bounds are padded, the exact shape tests decide.
-    bool Touches(const float3& min, const float3& max, float maxT) const {
-        float3 t1 = (min - Start) * InvDelta;
-        float3 t2 = (max - Start) * InvDelta;
-        float3 lo = glm::min(t1, t2), hi = glm::max(t1, t2);
-        float enter = std::max(std::max(lo.x, lo.y), std::max(lo.z, 0.0f));
-        float exit = std::min(std::min(hi.x, hi.y), std::min(hi.z, maxT));
-        return enter <= exit;
-    }
-};
 
 struct PhysicsWorld::RayBest {
     bool Hit = false;
@@ -101,18 +73,18 @@ void PhysicsWorld::Clear() {
     m_Built = false;
     m_Dims = glm::ivec3(0);
     m_CellStart.clear();
-    m_CellBodies.clear();
-    m_BodyCells.clear();
+    m_Blocks.clear();
     m_LargeBodies.clear();
 }
 
 int32_t PhysicsWorld::AddBody(Entity entity, const float4x4& localToWorld, const PhysicsCollider& collider) {
     m_Built = false;
-    Body body{entity, int32_t(m_Shapes.size()), 0};
-    Bounds bounds{float3(INFINITY), float3(-INFINITY)};
-    int32_t index = int32_t(m_Bodies.size());
+    const int32_t index = int32_t(m_Bodies.size());
+    Body& body = m_Bodies.emplace_back(Body{entity, int32_t(m_Shapes.size()), 0});
+    Bounds& bounds = m_BodyBounds.emplace_back();
+    float3 lo(INFINITY), hi(-INFINITY);
 
-    int32_t count = std::clamp(collider.ShapeCount, int32_t(0), PhysicsCollider::MaxShapes);
+    const int32_t count = std::clamp(collider.ShapeCount, int32_t(0), PhysicsCollider::MaxShapes);
     if (count > 0 && finiteMatrix(localToWorld)) {
         float3 s = math::scale(localToWorld);
         float scale = std::max({s.x, s.y, s.z});
@@ -121,28 +93,25 @@ int32_t PhysicsWorld::AddBody(Entity entity, const float4x4& localToWorld, const
                         math::normalizesafe(float3(localToWorld[2]), float3(0, 0, 1)));
         bool ok = true;
         for (int32_t i = 0; i < count && ok; ++i) {
-            WorldShape w = WorldShape::Place(collider.Shapes[i], localToWorld, basis, scale);
+            WorldShape& w = m_Shapes.emplace_back(WorldShape::Place(collider.Shapes[i], localToWorld, basis, scale));
             ok = w.IsFinite();
             if (!ok) break;
             // Widen the bounds a little so the reciprocal-based rejection never drops a surface point
             // by rounding; the exact shape tests decide.
-            float3 mag = glm::max(glm::abs(w.Min), glm::abs(w.Max));
-            float pad = 1e-5f * (1.0f + std::max({mag.x, mag.y, mag.z}));
-            w.Min -= float3(pad);
-            w.Max += float3(pad);
-            bounds.Min = glm::min(bounds.Min, w.Min);
-            bounds.Max = glm::max(bounds.Max, w.Max);
-            m_Shapes.push_back(w);
+            float3 mag = glm::max(glm::abs(w.BoundsMin()), glm::abs(w.BoundsMax()));
+            w.Pad(1e-5f * (1.0f + std::max({mag.x, mag.y, mag.z})));
+            lo = glm::min(lo, w.BoundsMin());
+            hi = glm::max(hi, w.BoundsMax());
         }
         if (ok) {
             body.ShapeCount = count;
         } else {
             m_Shapes.resize(size_t(body.FirstShape));
-            bounds = Bounds{float3(INFINITY), float3(-INFINITY)};
+            lo = float3(INFINITY);
+            hi = float3(-INFINITY);
         }
     }
-    m_Bodies.push_back(body);
-    m_BodyBounds.push_back(bounds);
+    bounds = Bounds{{lo.x, lo.y, lo.z, 0.0f}, {hi.x, hi.y, hi.z, 0.0f}};
     return index;
 }
 
@@ -157,51 +126,58 @@ PhysicsWorld::CellRange PhysicsWorld::CellsOf(const float3& min, const float3& m
 }
 
 void PhysicsWorld::Build() {
+    using namespace lanes;
     m_Built = true;
     m_Dims = glm::ivec3(0);
     m_CellSize = 0.0f;
     m_CellStart.assign(1, 0);
-    m_CellBodies.clear();
+    m_Blocks.clear();
     m_LargeBodies.clear();
-    m_BodyCells.assign(m_Bodies.size(), CellRange{-1, -1, -1, -1, -1, -1});
+    const int32_t bodyCount = int32_t(m_Bodies.size());
+    m_BodyCells.resize(size_t(bodyCount));
 
     // Cell size: from the median body size unless set.
-    std::vector<float> sizes;
-    sizes.reserve(m_Bodies.size());
-    for (size_t i = 0; i < m_Bodies.size(); ++i) {
-        if (m_Bodies[i].ShapeCount == 0) continue;
-        float3 e = m_BodyBounds[i].Max - m_BodyBounds[i].Min;
-        sizes.push_back(std::max({e.x, e.y, e.z}));
+    m_Sizes.clear();
+    for (int32_t i = 0; i < bodyCount; ++i) {
+        if (m_Bodies[size_t(i)].ShapeCount == 0) continue;
+        const Bounds& b = m_BodyBounds[size_t(i)];
+        m_Sizes.push_back(std::max({b.Max[0] - b.Min[0], b.Max[1] - b.Min[1], b.Max[2] - b.Min[2]}));
     }
-    if (sizes.empty()) return;
+    if (m_Sizes.empty()) return;
     float cell = m_RequestedCellSize;
     if (!(cell > 0.0f) || !std::isfinite(cell)) {
-        auto mid = sizes.begin() + ptrdiff_t(sizes.size() / 2);
-        std::nth_element(sizes.begin(), mid, sizes.end());
+        auto mid = m_Sizes.begin() + ptrdiff_t(m_Sizes.size() / 2);
+        std::nth_element(m_Sizes.begin(), mid, m_Sizes.end());
         cell = kAutoCellFactor * *mid;
     }
     cell = std::max(cell, 1e-3f);
 
-    auto cellsCovered = [](const float3& extent, float c) {
-        return (std::floor(double(extent.x) / c) + 2.0) * (std::floor(double(extent.y) / c) + 2.0) *
-               (std::floor(double(extent.z) / c) + 2.0);
-    };
-    float3 gmin(INFINITY), gmax(-INFINITY);
-    for (int32_t i = 0; i < int32_t(m_Bodies.size()); ++i) {
+    // Sort out the large bodies; X0 = 0 marks the grid's.
+    const float inv = 1.0f / cell;
+    V4 gmin4 = Splat(INFINITY), gmax4 = Splat(-INFINITY);
+    for (int32_t i = 0; i < bodyCount; ++i) {
+        CellRange& r = m_BodyCells[size_t(i)];
+        r.X0 = -1;
         if (m_Bodies[size_t(i)].ShapeCount == 0) continue;
         const Bounds& b = m_BodyBounds[size_t(i)];
-        if (cellsCovered(b.Max - b.Min, cell) > kLargeBodyCells) {
+        if (cellsAcross(b.Max[0] - b.Min[0], inv) * cellsAcross(b.Max[1] - b.Min[1], inv) *
+                cellsAcross(b.Max[2] - b.Min[2], inv) > kLargeBodyCells) {
             m_LargeBodies.push_back(i);
             continue;
         }
-        gmin = glm::min(gmin, b.Min);
-        gmax = glm::max(gmax, b.Max);
+        r.X0 = 0;
+        gmin4 = Min(gmin4, Load(b.Min));
+        gmax4 = Max(gmax4, Load(b.Max));
     }
+    float gminA[4], gmaxA[4];
+    Store(gminA, gmin4);
+    Store(gmaxA, gmax4);
+    float3 gmin(gminA[0], gminA[1], gminA[2]), gmax(gmaxA[0], gmaxA[1], gmaxA[2]);
     if (!(gmin.x <= gmax.x)) return;  // only large bodies
 
     // Keep the cell count proportional to the body count, whatever the spread of the bodies; a size
     // set by hand is honoured up to a fixed memory bound.
-    double maxCells = m_RequestedCellSize > 0.0f ? double(1 << 22) : std::max(64.0, 4.0 * double(m_Bodies.size()));
+    double maxCells = m_RequestedCellSize > 0.0f ? double(1 << 22) : std::max(64.0, 4.0 * double(bodyCount));
     float margin = cell * kCellSlack;
     gmin -= float3(margin);
     gmax += float3(margin);
@@ -227,48 +203,90 @@ void PhysicsWorld::Build() {
     m_GridMin = gmin;
     m_GridMax = gmin + float3(m_Dims) * m_Cell;
 
-    // Counting sort of (cell, body) pairs; bodies go in ascending order within each cell.
-    size_t cellCount = size_t(m_Dims.x) * size_t(m_Dims.y) * size_t(m_Dims.z);
-    m_CellStart.assign(cellCount + 1, 0);
-    float slack = m_CellSize * kCellSlack;
-    size_t large = 0;
-    for (int32_t i = 0; i < int32_t(m_Bodies.size()); ++i) {
-        if (m_Bodies[size_t(i)].ShapeCount == 0) continue;
-        if (large < m_LargeBodies.size() && m_LargeBodies[large] == i) {
-            ++large;
-            continue;
-        }
+    // Counting sort of (cell, body) pairs: count per cell, give each cell whole blocks, then place
+    // the bodies from the last down so each cell lists them in ascending order.
+    const size_t cellCount = size_t(m_Dims.x) * size_t(m_Dims.y) * size_t(m_Dims.z);
+    m_CellFill.assign(cellCount, 0);
+    int32_t* fill = m_CellFill.data();
+    const float slack = m_CellSize * kCellSlack;
+    const V4 origin = Set(gmin.x + slack, gmin.y + slack, gmin.z + slack, 0.0f);
+    const V4 originHi = Set(gmin.x - slack, gmin.y - slack, gmin.z - slack, 0.0f);
+    const V4 invCell = Set(m_InvCell.x, m_InvCell.y, m_InvCell.z, 0.0f);
+    const V4 lastCell = Set(float(m_Dims.x - 1), float(m_Dims.y - 1), float(m_Dims.z - 1), 0.0f);
+    const int32_t dimX = m_Dims.x, dimXY = m_Dims.x * m_Dims.y;
+    for (int32_t i = 0; i < bodyCount; ++i) {
+        CellRange& r = m_BodyCells[size_t(i)];
+        if (r.X0 < 0) continue;
         const Bounds& b = m_BodyBounds[size_t(i)];
-        CellRange r = CellsOf(b.Min - float3(slack), b.Max + float3(slack));
-        m_BodyCells[size_t(i)] = r;
+        // (min - slack - gridMin) / cell, clamped into the grid, where truncation is floor.
+        int32_t lo[4], hi[4];
+        ToInt(Min(Max(Mul(Sub(Load(b.Min), origin), invCell), Zero()), lastCell), lo);
+        ToInt(Min(Max(Mul(Sub(Load(b.Max), originHi), invCell), Zero()), lastCell), hi);
+        r = CellRange{lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]};
         for (int32_t z = r.Z0; z <= r.Z1; ++z)
-            for (int32_t y = r.Y0; y <= r.Y1; ++y)
-                for (int32_t x = r.X0; x <= r.X1; ++x) ++m_CellStart[size_t(CellIndex(x, y, z)) + 1];
+            for (int32_t y = r.Y0; y <= r.Y1; ++y) {
+                int32_t* row = fill + z * dimXY + y * dimX;
+                for (int32_t x = r.X0; x <= r.X1; ++x) ++row[x];
+            }
     }
-    for (size_t c = 0; c < cellCount; ++c) m_CellStart[c + 1] += m_CellStart[c];
-    m_CellBodies.resize(size_t(m_CellStart[cellCount]));
-    std::vector<int32_t> cursor(m_CellStart.begin(), m_CellStart.end() - 1);
-    for (int32_t i = 0; i < int32_t(m_Bodies.size()); ++i) {
+    m_CellStart.resize(cellCount + 1);
+    int32_t* start = m_CellStart.data();
+    int32_t blockCount = 0;
+    for (size_t c = 0; c < cellCount; ++c) {
+        start[c] = blockCount;
+        blockCount += (fill[c] + 3) >> 2;
+    }
+    start[cellCount] = blockCount;
+    m_Blocks.resize(size_t(blockCount));
+    CellBlock* blocks = m_Blocks.data();
+    for (size_t c = 0; c < cellCount; ++c) {
+        const int32_t n = fill[c];
+        if (n & 3) {
+            CellBlock& b = blocks[start[c] + (n >> 2)];
+            for (int32_t lane = n & 3; lane < 4; ++lane) {
+                for (int a = 0; a < 3; ++a) {
+                    b.Rows[a][lane] = INFINITY;
+                    b.Rows[3 + a][lane] = -INFINITY;
+                }
+                b.Items[lane] = 0;
+            }
+        }
+        fill[c] = start[c] * 4 + n;  // one past the cell's last slot
+    }
+    for (int32_t i = bodyCount - 1; i >= 0; --i) {
         const CellRange& r = m_BodyCells[size_t(i)];
         if (r.X0 < 0) continue;
         const Bounds& b = m_BodyBounds[size_t(i)];
-        for (int32_t z = r.Z0; z <= r.Z1; ++z)
-            for (int32_t y = r.Y0; y <= r.Y1; ++y)
+        const uint32_t key = uint32_t(i) << kFlagBits;
+        for (int32_t z = r.Z0; z <= r.Z1; ++z) {
+            const uint32_t zFlags = uint32_t(z == r.Z0) << 2 | uint32_t(z == r.Z1) << 5;
+            for (int32_t y = r.Y0; y <= r.Y1; ++y) {
+                const uint32_t yzFlags = zFlags | uint32_t(y == r.Y0) << 1 | uint32_t(y == r.Y1) << 4;
+                int32_t* row = fill + z * dimXY + y * dimX;
                 for (int32_t x = r.X0; x <= r.X1; ++x) {
-                    uint32_t first = uint32_t(x == r.X0) | uint32_t(y == r.Y0) << 1 | uint32_t(z == r.Z0) << 2;
-                    m_CellBodies[size_t(cursor[size_t(CellIndex(x, y, z))]++)] = CellEntry{b.Min, i, b.Max, first};
+                    const int32_t k = --row[x];
+                    CellBlock& block = blocks[k >> 2];
+                    const int32_t lane = k & 3;
+                    for (int a = 0; a < 3; ++a) {
+                        block.Rows[a][lane] = b.Min[a];
+                        block.Rows[3 + a][lane] = b.Max[a];
+                    }
+                    block.Items[lane] = key | yzFlags | uint32_t(x == r.X0) | uint32_t(x == r.X1) << 3;
                 }
+            }
+        }
     }
 }
 
-void PhysicsWorld::RayBody(int32_t bodyIndex, const Ray& ray, RayBest& best) const {
+void PhysicsWorld::RayBody(int32_t bodyIndex, const QueryRay& ray, RayBest& best) const {
     const Body& b = m_Bodies[size_t(bodyIndex)];
-    for (int32_t s = 0; s < b.ShapeCount; ++s) {
-        const WorldShape& shape = m_Shapes[size_t(b.FirstShape + s)];
-        if (b.ShapeCount > 1 && !ray.Touches(shape.Min, shape.Max, best.Fraction)) continue;
+    const WorldShape* shape = m_Shapes.data() + b.FirstShape;
+    const bool several = b.ShapeCount > 1;
+    for (int32_t s = 0; s < b.ShapeCount; ++s, ++shape) {
+        if (several && !shapetests::RayTouchesBounds(ray, shape->Min, shape->Max, best.Fraction)) continue;
         float t;
         float3 n;
-        if (!shape.CastRay(ray.Start, ray.Delta, best.Fraction, t, n)) continue;
+        if (!shapetests::RayShape(*shape, ray, best.Fraction, t, n)) continue;
         if (!best.Hit || t < best.Fraction || (t == best.Fraction && bodyIndex < best.Body)) {
             best.Hit = true;
             best.Fraction = t;
@@ -278,172 +296,226 @@ void PhysicsWorld::RayBody(int32_t bodyIndex, const Ray& ray, RayBest& best) con
     }
 }
 
-bool PhysicsWorld::SphereBody(int32_t bodyIndex, const float3& center, float radius) const {
+bool PhysicsWorld::SphereBody(int32_t bodyIndex, const QuerySphere& sphere) const {
     const Body& b = m_Bodies[size_t(bodyIndex)];
+    const WorldShape* shape = m_Shapes.data() + b.FirstShape;
     for (int32_t s = 0; s < b.ShapeCount; ++s)
-        if (m_Shapes[size_t(b.FirstShape + s)].OverlapsSphere(center, radius)) return true;
+        if (shapetests::SphereShape(shape[s], sphere)) return true;
     return false;
+}
+
+bool PhysicsWorld::Report(const RayBest& best, const QueryRay& ray, RaycastHit& hit) const {
+    if (!best.Hit) return false;
+    hit.Entity = m_Bodies[size_t(best.Body)].BodyEntity;
+    hit.BodyIndex = best.Body;
+    hit.Fraction = best.Fraction;
+    hit.Position = ray.At(best.Fraction);
+    hit.Normal = best.Normal;
+    return true;
 }
 
 namespace {
 
 bool validRay(const RaycastInput& input) { return finite3(input.Start) && finite3(input.End); }
+bool validSphere(const float3& center, float radius) {
+    return finite3(center) && radius >= 0.0f && std::isfinite(radius);
+}
 
 }  // namespace
 
 bool PhysicsWorld::CastRayBruteForce(const RaycastInput& input, RaycastHit& hit) const {
     if (!validRay(input)) return false;
-    Ray ray(input.Start, input.End);
+    const QueryRay ray(input.Start, input.End - input.Start);
     RayBest best;
     for (int32_t i = 0; i < int32_t(m_Bodies.size()); ++i) {
         const Bounds& b = m_BodyBounds[size_t(i)];
-        if (ray.Touches(b.Min, b.Max, best.Fraction)) RayBody(i, ray, best);
+        if (shapetests::RayTouchesBounds(ray, b.Min, b.Max, best.Fraction)) RayBody(i, ray, best);
     }
-    if (!best.Hit) return false;
-    hit.Entity = m_Bodies[size_t(best.Body)].BodyEntity;
-    hit.BodyIndex = best.Body;
-    hit.Fraction = best.Fraction;
-    hit.Position = ray.Start + ray.Delta * best.Fraction;
-    hit.Normal = best.Normal;
-    return true;
+    return Report(best, ray, hit);
 }
 
 bool PhysicsWorld::CastRay(const RaycastInput& input, RaycastHit& hit) const {
     if (!m_Built) return CastRayBruteForce(input, hit);
     if (!validRay(input)) return false;
-    const Ray ray(input.Start, input.End);
+    const QueryRay ray(input.Start, input.End - input.Start);
     RayBest best;
-    for (int32_t i : m_LargeBodies) RayBody(i, ray, best);  // whole shapes; their bounds are most of the world
+    for (int32_t i : m_LargeBodies)
+        if (shapetests::RayTouchesBounds(ray, m_BodyBounds[size_t(i)].Min, m_BodyBounds[size_t(i)].Max, best.Fraction))
+            RayBody(i, ray, best);
+    if (m_Dims.x == 0) return Report(best, ray, hit);
 
-    // Clip the segment to the grid; nothing outside it is in the grid.
-    float t0 = 0.0f, t1 = best.Fraction;
-    bool inside = m_Dims.x > 0;
-    for (int i = 0; i < 3 && inside; ++i) {
-        if (ray.Delta[i] == 0.0f) {
-            inside = ray.Start[i] >= m_GridMin[i] && ray.Start[i] <= m_GridMax[i];
-            continue;
-        }
-        float a = (m_GridMin[i] - ray.Start[i]) * ray.InvDelta[i];
-        float b = (m_GridMax[i] - ray.Start[i]) * ray.InvDelta[i];
-        if (a > b) std::swap(a, b);
-        t0 = std::max(t0, a);
-        t1 = std::min(t1, b);
-        inside = t0 <= t1;
+    using namespace lanes;
+    // Clip the segment to the grid; nothing outside it is in the grid. An axis the segment does not
+    // move along must start inside the grid's slab.
+    const V4 gmin = Set(m_GridMin.x, m_GridMin.y, m_GridMin.z, 0.0f);
+    const V4 gmax = Set(m_GridMax.x, m_GridMax.y, m_GridMax.z, 0.0f);
+    const V4 delta = Set(ray.Delta.x, ray.Delta.y, ray.Delta.z, 0.0f);
+    const V4 still = Equal(delta, Zero());
+    if (Mask(And(still, Or(Less(ray.StartV, gmin), Greater(ray.StartV, gmax)))) & 7) return Report(best, ray, hit);
+    const V4 ta = Mul(Sub(gmin, ray.StartV), ray.InvDeltaV), tb = Mul(Sub(gmax, ray.StartV), ray.InvDeltaV);
+    const float t0 = std::max(Max3(Select(still, Splat(-INFINITY), Min(ta, tb))), 0.0f);
+    const float t1 = std::min(Min3(Select(still, Splat(INFINITY), Max(ta, tb))), best.Fraction);
+    if (!(t0 <= t1)) return Report(best, ray, hit);
+
+    // Walk the cells the segment crosses, nearest first (a 3D DDA), until the best hit lies behind
+    // the next cell's entry.
+    const V4 cellSize = Set(m_Cell.x, m_Cell.y, m_Cell.z, 0.0f);
+    int32_t cell[4];
+    ToInt(Min(Max(Mul(Sub(Add(ray.StartV, Mul(delta, Splat(t0))), gmin), Set(m_InvCell.x, m_InvCell.y, m_InvCell.z, 0.0f)),
+                  Zero()),
+              Set(float(m_Dims.x - 1), float(m_Dims.y - 1), float(m_Dims.z - 1), 0.0f)),
+          cell);
+    const V4 forward = Greater(delta, Zero()), backward = Less(delta, Zero());
+    const int fwd = Mask(forward), bwd = Mask(backward);
+    // The next border: the cell's upper face going forward, its lower face going back.
+    const V4 border = Add(gmin, Mul(Add(Set(float(cell[0]), float(cell[1]), float(cell[2]), 0.0f), And(forward, Splat(1.0f))),
+                                    cellSize));
+    const V4 moving = Or(forward, backward);
+    float tNext[4], tDelta[4];
+    Store(tNext, Select(moving, Mul(Sub(border, ray.StartV), ray.InvDeltaV), Splat(INFINITY)));
+    Store(tDelta, Select(moving, Abs(Mul(cellSize, ray.InvDeltaV)), Splat(INFINITY)));
+    const int32_t stride[3] = {1, m_Dims.x, m_Dims.x * m_Dims.y};
+    int32_t step[3], cellStep[3];
+    // A body met in the cell before is skipped: its cells form a box, and the walk's cells are
+    // monotone along every axis, so the cells of one body come in one unbroken run. Stepping along
+    // +axis it is new here only if this is its lowest cell along that axis (highest for -axis).
+    uint32_t enterFlag[3];
+    for (int i = 0; i < 3; ++i) {
+        step[i] = ((fwd >> i) & 1) - ((bwd >> i) & 1);
+        cellStep[i] = step[i] * stride[i];
+        enterFlag[i] = uint32_t((fwd >> i) & 1) << i | uint32_t((bwd >> i) & 1) << (3 + i);
     }
-    if (inside) {
-        // Walk the cells the segment crosses, nearest first, until the best hit lies behind us.
-        float3 p = ray.Start + ray.Delta * t0;
-        glm::ivec3 cell(CellOf(p.x, 0), CellOf(p.y, 1), CellOf(p.z, 2));
-        glm::ivec3 step(0);
-        float3 tNext(INFINITY), tDelta(INFINITY);
-        for (int i = 0; i < 3; ++i) {
-            float d = ray.Delta[i];
-            if (d > 0.0f) {
-                step[i] = 1;
-                tNext[i] = (m_GridMin[i] + float(cell[i] + 1) * m_Cell[i] - ray.Start[i]) * ray.InvDelta[i];
-                tDelta[i] = m_Cell[i] * ray.InvDelta[i];
-            } else if (d < 0.0f) {
-                step[i] = -1;
-                tNext[i] = (m_GridMin[i] + float(cell[i]) * m_Cell[i] - ray.Start[i]) * ray.InvDelta[i];
-                tDelta[i] = -m_Cell[i] * ray.InvDelta[i];
-            }
+
+    // Four bounds per step: the near and far faces of each axis come from the rows the direction
+    // picks, so the slab test needs no min / max.
+    float invDelta[4];
+    Store(invDelta, ray.InvDeltaV);
+    const V4 sx = Broadcast<0>(ray.StartV), sy = Broadcast<1>(ray.StartV), sz = Broadcast<2>(ray.StartV);
+    const V4 ix = Broadcast<0>(ray.InvDeltaV), iy = Broadcast<1>(ray.InvDeltaV), iz = Broadcast<2>(ray.InvDeltaV);
+    const int nx = invDelta[0] >= 0.0f ? 0 : 3, ny = invDelta[1] >= 0.0f ? 1 : 4, nz = invDelta[2] >= 0.0f ? 2 : 5;
+    const int fx = 3 - nx, fy = 5 - ny, fz = 7 - nz;
+    const int32_t* cellStart = m_CellStart.data();
+    const CellBlock* blocks = m_Blocks.data();
+    int32_t c = CellIndex(cell[0], cell[1], cell[2]);
+    U4 need = SplatWord(0);  // the first cell: every body is new
+    for (;;) {
+        for (const CellBlock *b = blocks + cellStart[c], *e = blocks + cellStart[c + 1]; b < e; ++b) {
+            const V4 enter = Max(Max(Mul(Sub(Load(b->Rows[nx]), sx), ix), Mul(Sub(Load(b->Rows[ny]), sy), iy)),
+                                 Max(Mul(Sub(Load(b->Rows[nz]), sz), iz), Zero()));
+            const V4 exit = Min(Min(Mul(Sub(Load(b->Rows[fx]), sx), ix), Mul(Sub(Load(b->Rows[fy]), sy), iy)),
+                                Min(Mul(Sub(Load(b->Rows[fz]), sz), iz), Splat(best.Fraction)));
+            const V4 fresh = EqualWords(AndWords(LoadWords(b->Items), need), need);
+            for (unsigned lanes = unsigned(Mask(And(LessEqual(enter, exit), fresh))); lanes != 0; lanes &= lanes - 1)
+                RayBody(int32_t(b->Items[__builtin_ctz(lanes)] >> kFlagBits), ray, best);
         }
-        // Bodies span several cells; skip the ones just tested (no shared scratch needed).
-        int32_t recent[4] = {-1, -1, -1, -1};
-        uint32_t recentPos = 0;
-        for (;;) {
-            int32_t c = CellIndex(cell.x, cell.y, cell.z);
-            for (int32_t k = m_CellStart[size_t(c)], e = m_CellStart[size_t(c) + 1]; k < e; ++k) {
-                const CellEntry& entry = m_CellBodies[size_t(k)];
-                int32_t body = entry.Body;
-                if (recent[0] == body || recent[1] == body || recent[2] == body || recent[3] == body) continue;
-                recent[recentPos++ & 3u] = body;
-                if (ray.TouchesEntry(entry, best.Fraction)) RayBody(body, ray, best);
-            }
-            int axis = tNext.x <= tNext.y ? (tNext.x <= tNext.z ? 0 : 2) : (tNext.y <= tNext.z ? 1 : 2);
-            float tExit = tNext[axis];
-            // Later cells start at tExit; equal fractions still need a look for the lower index.
-            if (tExit > t1 || tExit > best.Fraction) break;
-            cell[axis] += step[axis];
-            if (cell[axis] < 0 || cell[axis] >= m_Dims[axis]) break;
-            tNext[axis] += tDelta[axis];
-        }
+        // The nearest border; ties go to the lower axis.
+        int axis = tNext[1] < tNext[0];
+        float tExit = axis ? tNext[1] : tNext[0];
+        axis = tNext[2] < tExit ? 2 : axis;
+        tExit = tNext[2] < tExit ? tNext[2] : tExit;
+        // Later cells start at tExit; equal fractions still need a look for the lower index.
+        if (tExit > t1 || tExit > best.Fraction) break;
+        cell[axis] += step[axis];
+        if (uint32_t(cell[axis]) >= uint32_t(m_Dims[axis])) break;
+        c += cellStep[axis];
+        tNext[axis] += tDelta[axis];
+        need = SplatWord(enterFlag[axis]);
     }
-    if (!best.Hit) return false;
-    hit.Entity = m_Bodies[size_t(best.Body)].BodyEntity;
-    hit.BodyIndex = best.Body;
-    hit.Fraction = best.Fraction;
-    hit.Position = ray.Start + ray.Delta * best.Fraction;
-    hit.Normal = best.Normal;
-    return true;
+    return Report(best, ray, hit);
 }
 
 void PhysicsWorld::OverlapSphereBruteForce(const float3& center, float radius, std::vector<OverlapHit>& out) const {
     out.clear();
-    if (!finite3(center) || !(radius >= 0.0f) || !std::isfinite(radius)) return;
+    if (!validSphere(center, radius)) return;
+    const QuerySphere q(center, radius);
     for (int32_t i = 0; i < int32_t(m_Bodies.size()); ++i) {
         const Bounds& b = m_BodyBounds[size_t(i)];
-        if (sphereTouchesBox(center, radius, b.Min, b.Max) && SphereBody(i, center, radius))
+        if (shapetests::SphereTouchesBounds(q.CenterV, q.RadiusSq, b.Min, b.Max) && SphereBody(i, q))
             out.push_back({m_Bodies[size_t(i)].BodyEntity, i});
     }
 }
 
 void PhysicsWorld::OverlapSphere(const float3& center, float radius, std::vector<OverlapHit>& out) const {
+    using namespace lanes;
     if (!m_Built) return OverlapSphereBruteForce(center, radius, out);
     out.clear();
-    if (!finite3(center) || !(radius >= 0.0f) || !std::isfinite(radius)) return;
-    for (int32_t i : m_LargeBodies)
-        if (SphereBody(i, center, radius)) out.push_back({m_Bodies[size_t(i)].BodyEntity, i});  // whole shapes
+    if (!validSphere(center, radius)) return;
+    const QuerySphere q(center, radius);
 
-    const float3 qmin = center - float3(radius), qmax = center + float3(radius);
-    if (m_Dims.x > 0 && qmin.x <= m_GridMax.x && qmin.y <= m_GridMax.y && qmin.z <= m_GridMax.z &&
-        qmax.x >= m_GridMin.x && qmax.y >= m_GridMin.y && qmax.z >= m_GridMin.z) {
-        const CellRange q = CellsOf(qmin, qmax);
-        const float r2 = radius * radius;
-#if defined(ENG_PHYSICS_SSE2)
-        const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));  // keep the index bits out
-        const __m128 c = _mm_setr_ps(center.x, center.y, center.z, 0.0f);
-#endif
-        for (int32_t z = q.Z0; z <= q.Z1; ++z)
-            for (int32_t y = q.Y0; y <= q.Y1; ++y) {
+    // Candidates (bodies whose bounds the sphere touches, each once) are gathered first, then put in
+    // body order and tested, so the answer comes out in order.
+    constexpr int kBatch = 64;
+    uint32_t candidates[kBatch + 4];
+    int count = 0;
+    bool ordered = true;  // false once a full batch went out early
+    auto flush = [&] {
+        SortSmall(candidates, count);
+        for (int k = 0; k < count; ++k) {
+            const int32_t body = int32_t(candidates[k]);
+            if (SphereBody(body, q)) out.push_back({m_Bodies[size_t(body)].BodyEntity, body});
+        }
+        count = 0;
+    };
+    for (int32_t i : m_LargeBodies) {
+        const Bounds& b = m_BodyBounds[size_t(i)];
+        candidates[count] = uint32_t(i);
+        count += shapetests::SphereTouchesBounds(q.CenterV, q.RadiusSq, b.Min, b.Max);
+        if (count == kBatch) {
+            flush();
+            ordered = false;
+        }
+    }
+
+    const V4 c3 = Set(center.x, center.y, center.z, 0.0f);
+    const V4 r3 = Splat(radius);
+    const V4 gmin = Set(m_GridMin.x, m_GridMin.y, m_GridMin.z, 0.0f);
+    const V4 gmax = Set(m_GridMax.x, m_GridMax.y, m_GridMax.z, 0.0f);
+    const V4 qmin = Sub(c3, r3), qmax = Add(c3, r3);
+    if (m_Dims.x > 0 && (Mask(Or(Greater(qmin, gmax), Less(qmax, gmin))) & 7) == 0) {
+        // The query's cells: (v - gridMin) / cell clamped into the grid, where truncation is floor.
+        const V4 invCell = Set(m_InvCell.x, m_InvCell.y, m_InvCell.z, 0.0f);
+        const V4 lastCell = Set(float(m_Dims.x - 1), float(m_Dims.y - 1), float(m_Dims.z - 1), 0.0f);
+        int32_t lo[4], hi[4];
+        ToInt(Min(Max(Mul(Sub(qmin, gmin), invCell), Zero()), lastCell), lo);
+        ToInt(Min(Max(Mul(Sub(qmax, gmin), invCell), Zero()), lastCell), hi);
+        const int32_t* cellStart = m_CellStart.data();
+        const CellBlock* blocks = m_Blocks.data();
+        const V4 cx = Splat(center.x), cy = Splat(center.y), cz = Splat(center.z), r2 = Splat(q.RadiusSq);
+        const U4 lowest = SplatWord(kLowestFlags);
+        for (int32_t z = lo[2]; z <= hi[2]; ++z)
+            for (int32_t y = lo[1]; y <= hi[1]; ++y) {
                 // The cells of one row are adjacent in the cell arrays: walk them as one run. A body
-                // spanning several query cells is reported from the first of them only, so bodies
-                // past the run's first cell must start in their cell along x, and on the other axes
-                // the same holds outside the query's first row and layer.
-                const uint32_t rowEdge = uint32_t(y == q.Y0) << 1 | uint32_t(z == q.Z0) << 2;
+                // spanning several query cells is taken from the first of them only, so bodies past
+                // the run's first cell must start in their cell along x, and on the other axes the
+                // same holds outside the query's first row and layer.
+                const uint32_t rowEdge = uint32_t(y == lo[1]) << 1 | uint32_t(z == lo[2]) << 2;
+                const U4 edgeFirst = SplatWord(rowEdge | 1u), edgeLater = SplatWord(rowEdge);
                 const int32_t row = CellIndex(0, y, z);
-                const int32_t begin = m_CellStart[size_t(row + q.X0)];
-                const int32_t split = m_CellStart[size_t(row + q.X0 + 1)];
-                const int32_t end = m_CellStart[size_t(row + q.X1 + 1)];
-                for (int32_t k = begin; k < end; ++k) {
-                    const CellEntry& e = m_CellBodies[size_t(k)];
-                    uint32_t edge = rowEdge | uint32_t(k < split);
-                    if ((e.First | edge) != 7u) continue;
-#if defined(ENG_PHYSICS_SSE2)
-                    __m128 d = _mm_max_ps(_mm_sub_ps(_mm_and_ps(_mm_load_ps(&e.Min.x), xyz), c),
-                                          _mm_sub_ps(c, _mm_and_ps(_mm_load_ps(&e.Max.x), xyz)));
-                    d = _mm_max_ps(d, _mm_setzero_ps());
-                    d = _mm_mul_ps(d, d);
-                    __m128 sum = _mm_add_ss(_mm_add_ss(d, _mm_shuffle_ps(d, d, _MM_SHUFFLE(1, 1, 1, 1))),
-                                            _mm_movehl_ps(d, d));
-                    if (_mm_cvtss_f32(sum) > r2) continue;
-#else
-                    float dx = std::max(std::max(e.Min.x - center.x, center.x - e.Max.x), 0.0f);
-                    float dy = std::max(std::max(e.Min.y - center.y, center.y - e.Max.y), 0.0f);
-                    float dz = std::max(std::max(e.Min.z - center.z, center.z - e.Max.z), 0.0f);
-                    if (dx * dx + dy * dy + dz * dz > r2) continue;
-#endif
-                    if (SphereBody(e.Body, center, radius)) out.push_back({m_Bodies[size_t(e.Body)].BodyEntity, e.Body});
+                const CellBlock* split = blocks + cellStart[row + lo[0] + 1];
+                for (const CellBlock *b = blocks + cellStart[row + lo[0]], *e = blocks + cellStart[row + hi[0] + 1];
+                     b < e; ++b) {
+                    const V4 dx = Max(Max(Sub(Load(b->Rows[0]), cx), Sub(cx, Load(b->Rows[3]))), Zero());
+                    const V4 dy = Max(Max(Sub(Load(b->Rows[1]), cy), Sub(cy, Load(b->Rows[4]))), Zero());
+                    const V4 dz = Max(Max(Sub(Load(b->Rows[2]), cz), Sub(cz, Load(b->Rows[5]))), Zero());
+                    const V4 d2 = Add(Add(Mul(dx, dx), Mul(dy, dy)), Mul(dz, dz));
+                    const U4 items = LoadWords(b->Items);
+                    const V4 first =
+                        EqualWords(AndWords(OrWords(items, b < split ? edgeFirst : edgeLater), lowest), lowest);
+                    const unsigned lanes = unsigned(Mask(And(LessEqual(d2, r2), first)));
+                    for (int lane = 0; lane < 4; ++lane) {
+                        candidates[count] = b->Items[lane] >> kFlagBits;
+                        count += (lanes >> lane) & 1;
+                    }
+                    if (count >= kBatch) {
+                        flush();
+                        ordered = false;
+                    }
                 }
             }
     }
-    // Back into body order; the lists are short and nearly sorted.
-    for (size_t i = 1; i < out.size(); ++i) {
-        OverlapHit h = out[i];
-        size_t j = i;
-        for (; j > 0 && out[j - 1].BodyIndex > h.BodyIndex; --j) out[j] = out[j - 1];
-        out[j] = h;
-    }
+    flush();
+    if (!ordered)
+        std::sort(out.begin(), out.end(), [](const OverlapHit& a, const OverlapHit& b) { return a.BodyIndex < b.BodyIndex; });
 }
 
 }  // namespace eng

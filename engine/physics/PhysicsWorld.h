@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/ecs/Entity.h"
@@ -11,6 +13,11 @@
 #include "engine/physics/WorldShape.h"
 
 namespace eng {
+
+namespace shapetests {
+struct QueryRay;
+struct QuerySphere;
+}  // namespace shapetests
 
 // Static snapshot of every collider for ray casts and sphere overlaps. Rebuilt from scratch each
 // fixed step: Clear, AddBody for each collider, Build. After Build the queries are const and keep no
@@ -52,26 +59,19 @@ private:
         int32_t FirstShape;
         int32_t ShapeCount;
     };
-    struct Bounds {
-        float3 Min;
-        float3 Max;
+    // Lane 3 of both rows is 0, so the four-lane tests load them as they are.
+    struct alignas(16) Bounds {
+        float Min[4];
+        float Max[4];
     };
     struct CellRange {
         int32_t X0, Y0, Z0, X1, Y1, Z1;
     };
-    // A body's place in one cell, with its bounds beside it so most rejections touch one array.
-    // First: bit i set when this cell is the body's lowest along axis i (to report it once).
-    struct alignas(16) CellEntry {
-        float3 Min;
-        int32_t Body;
-        float3 Max;
-        uint32_t First;
-    };
-    struct Ray;
     struct RayBest;
 
-    void RayBody(int32_t bodyIndex, const Ray& ray, RayBest& best) const;
-    bool SphereBody(int32_t bodyIndex, const float3& center, float radius) const;
+    void RayBody(int32_t bodyIndex, const shapetests::QueryRay& ray, RayBest& best) const;
+    bool SphereBody(int32_t bodyIndex, const shapetests::QuerySphere& sphere) const;
+    bool Report(const RayBest& best, const shapetests::QueryRay& ray, RaycastHit& hit) const;
     CellRange CellsOf(const float3& min, const float3& max) const;
     int32_t CellOf(float v, int axis) const;
     int32_t CellIndex(int32_t x, int32_t y, int32_t z) const { return (z * m_Dims.y + y) * m_Dims.x + x; }
@@ -89,10 +89,33 @@ private:
     float3 m_GridMin = float3(0.0f);
     float3 m_GridMax = float3(0.0f);
     glm::ivec3 m_Dims = glm::ivec3(0);
-    std::vector<int32_t> m_CellStart;   // per cell, into m_CellBodies; one extra at the end
-    std::vector<CellEntry> m_CellBodies; // ascending body index within a cell
-    std::vector<CellRange> m_BodyCells;  // Build's scratch: per body, its cells (X0 < 0: none)
-    std::vector<int32_t> m_LargeBodies; // tested on every query, ascending
+    // The grid's entries (a body's place in one cell), four to a block so one query step tests four
+    // bounds at once. Each cell owns whole blocks, its bodies in ascending order; unused lanes have
+    // inverted infinite bounds. Items: body index << 6 | flags, where flag bit i says the cell is the
+    // body's lowest along axis i and bit 3 + i its highest (to meet each body once).
+    struct alignas(16) CellBlock {
+        float Rows[6][4];  // the four bodies' min x, y, z, then max x, y, z
+        uint32_t Items[4];
+    };
+    // Growing it leaves the new blocks unset: Build writes every lane.
+    template <typename T> struct NoInitAllocator : std::allocator<T> {
+        template <typename U> struct rebind {
+            using other = NoInitAllocator<U>;
+        };
+        NoInitAllocator() = default;
+        template <typename U> NoInitAllocator(const NoInitAllocator<U>&) noexcept {}
+        template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+        template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    std::vector<int32_t> m_CellStart;  // per cell, its first block; one extra at the end
+    std::vector<CellBlock, NoInitAllocator<CellBlock>> m_Blocks;
+    std::vector<int32_t> m_LargeBodies;  // tested on every query, ascending
+    // Build's scratch, kept for its capacity.
+    std::vector<CellRange> m_BodyCells;  // per body, its cells (X0 < 0: none)
+    std::vector<float> m_Sizes;
+    std::vector<int32_t> m_CellFill;  // per cell, its entry count, then the next slot to fill
 };
 
 }  // namespace eng

@@ -6,24 +6,36 @@
 
 namespace eng {
 
-// A collider shape placed in the world, with what the exact tests need precomputed.
-struct WorldShape {
+// A collider shape placed in the world, with what the exact tests need worked out once when the
+// body is added. Rows are four floats, 16-byte aligned, so the queries load them whole; the fourth
+// lane of Center, Min, Max and the box rows is 0.
+struct alignas(16) WorldShape {
     ColliderShapeType Type = ColliderShapeType::Sphere;
-    float3 Center = float3(0.0f);
-    float Radius = 0.0f;
-    // Box: unit axes and half-extents. Capsule: Axis[1] is the unit axis, HalfSegment the half
-    // length of the inner segment.
-    float3 Axis[3] = {float3(1, 0, 0), float3(0, 1, 0), float3(0, 0, 1)};
-    float3 HalfExtents = float3(0.0f);
-    float HalfSegment = 0.0f;
-    float3 Min = float3(0.0f);
-    float3 Max = float3(0.0f);
+    float Radius = 0.0f;       // sphere and capsule
+    float RadiusSq = 0.0f;     // Radius * Radius
+    float HalfSegment = 0.0f;  // capsule: half length of the inner segment
+    float Center[4] = {0, 0, 0, 0};
+    float Min[4] = {0, 0, 0, 0};  // world bounds
+    float Max[4] = {0, 0, 0, 0};
+    // Box: Rows[j] holds component j of the box's three unit axes (the transposed rotation), so the
+    // box-space coordinates of v are Rows[0] * v.x + Rows[1] * v.y + Rows[2] * v.z; Half holds the
+    // half-extents.
+    // Capsule: Rows[0] and Rows[1] are the ends A and B of the inner segment, Rows[2] the unit axis
+    // from A to B; Half[0] is the segment's length.
+    float Rows[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    float Half[4] = {0, 0, 0, 0};
 
     // basis: the body's unit axes; scale: the body's (uniform) scale.
     static WorldShape Place(const ColliderShape& shape, const float4x4& localToWorld, const glm::mat3& basis,
                             float scale);
 
     bool IsFinite() const;
+    // Widens the bounds by pad on every side.
+    void Pad(float pad);
+
+    float3 CenterPoint() const { return float3(Center[0], Center[1], Center[2]); }
+    float3 BoundsMin() const { return float3(Min[0], Min[1], Min[2]); }
+    float3 BoundsMax() const { return float3(Max[0], Max[1], Max[2]); }
 
     // First point of the segment start + t * delta, t in [0, maxFraction], inside the closed shape.
     // A start inside gives t = 0 and the reversed direction as normal.
@@ -32,5 +44,7 @@ struct WorldShape {
     // Touching counts.
     bool OverlapsSphere(const float3& center, float radius) const;
 };
+
+static_assert(sizeof(WorldShape) == 128);
 
 }  // namespace eng
