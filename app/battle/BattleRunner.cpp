@@ -1,0 +1,169 @@
+#include "BattleRunner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <sstream>
+
+#include "BattleCensus.h"
+#include "BattleSession.h"
+#include "GeneratedBattle.h"
+#include "WorldStateHash.h"
+#include "engine/core/Log.h"
+#include "engine/ecs/JobSystem.h"
+
+namespace {
+
+std::string SideName(const eng::ScriptRegistry& scripts, CountryOwner side) {
+    if (const eng::EnumInfo* info = scripts.Enums().Find<CountryOwner>())
+        for (const auto& [name, value] : info->members)
+            if (value == int32_t(side)) return name;
+    return std::to_string(int32_t(side));
+}
+
+std::string ContentRoot(const BattleOptions& options) {
+    if (!options.contentDir.empty()) return options.contentDir;
+    if (const char* env = std::getenv("BATTLE_CONTENT_DIR"); env && *env) return env;
+    return BATTLE_CONTENT_DIR;
+}
+
+std::string Fixed(double v, int digits) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", digits, v);
+    return text;
+}
+
+}  // namespace
+
+int BattleRunner::Run(const BattleOptions& options, std::ostream& out, std::ostream& err, BattleResult* result) {
+    BattleResult local;
+    BattleResult& r = result ? *result : local;
+    r = BattleResult{};
+
+    // Errors the engine logs while loading (scene errors, baking warnings) go where ours go.
+    eng::Log::Sink previousSink = eng::Log::SetSink([&](eng::LogLevel level, std::string_view line) {
+        (level == eng::LogLevel::Error ? err : out) << line << "\n";
+    });
+    struct RestoreSink {
+        eng::Log::Sink sink;
+        ~RestoreSink() { eng::Log::SetSink(sink); }
+    } restore{previousSink};
+
+    if (options.frames < 0) {
+        err << "battle: --frames must be 0 or more\n";
+        return 2;
+    }
+    if (options.workers < 0) {
+        err << "battle: --workers must be 0 or more\n";
+        return 2;
+    }
+    eng::JobSystem::SetWorkerCount(options.workers);
+
+    BattleSession session(ContentRoot(options));
+    std::vector<eng::ContentError> errors = session.LoadContent();
+    if (!errors.empty()) {
+        err << "battle: the content has " << errors.size() << " error(s):\n";
+        for (const eng::ContentError& e : errors) err << e.ToString() << "\n";
+        return 2;
+    }
+
+    std::string sceneName = options.scene;
+    if (options.unitsPerSide > 0) {
+        GeneratedBattle generated;
+        generated.unitsPerSide = options.unitsPerSide;
+        generated.seed = options.seed;
+        if (options.countries.size() != 2) {
+            err << "battle: the generated battle takes two countries\n";
+            return 2;
+        }
+        const eng::EnumInfo* owners = session.Scripts().Enums().Find<CountryOwner>();
+        for (int i = 0; i < 2; ++i) {
+            const int32_t* value = owners ? owners->Find(options.countries[i]) : nullptr;
+            if (!value) {
+                err << "battle: '" << options.countries[i] << "' is no country; countries: "
+                    << (owners ? owners->MemberList() : "") << "\n";
+                return 2;
+            }
+            generated.sides[i] = CountryOwner(*value);
+        }
+        std::string why;
+        std::unique_ptr<eng::Scene> scene = generated.Build(session.Content(), why);
+        if (!scene) {
+            err << "battle: cannot lay out the generated battle: " << why << "\n";
+            return 2;
+        }
+        sceneName = scene->Name();
+        session.LoadScene(std::move(scene));
+    } else {
+        bool known = false;
+        for (const std::string& name : session.Content().SceneNames()) known = known || name == options.scene;
+        if (!known) {
+            err << "battle: there is no scene '" << options.scene << "'. Scenes:";
+            for (const std::string& name : session.Content().SceneNames()) err << " " << name;
+            err << "\n";
+            return 2;
+        }
+        if (!session.LoadScene(options.scene)) {
+            err << "battle: scene '" << options.scene << "' could not be loaded\n";
+            return 2;
+        }
+    }
+
+    BattleCensus census(session.Entities());
+    BattleCount start = census.Count();
+    for (const auto& [side, n] : start.living) r.sides.push_back(side);
+    if (r.sides.size() < 2) {
+        err << "battle: scene '" << sceneName << "' needs living units of two sides to fight; it has "
+            << r.sides.size() << "\n";
+        return 2;
+    }
+    const eng::ScriptRegistry& scripts = session.Scripts();
+    auto sideList = [&](const BattleCount& c) {
+        std::ostringstream s;
+        for (size_t i = 0; i < r.sides.size(); ++i)
+            s << (i ? ", " : "") << SideName(scripts, r.sides[i]) << " " << c.LivingOf(r.sides[i]);
+        return s.str();
+    };
+    out << "scene: " << sceneName << "\n";
+    out << "sides: " << sideList(start) << "\n";
+
+    // The seam where the level's game states take over: today the battle starts at once.
+    session.StartBattle();
+
+    const auto wallStart = std::chrono::steady_clock::now();
+    BattleCount now = start;
+    const int64_t framesPerSecond = int64_t(1.0 / BattleSession::FrameSeconds + 0.5);
+    while (r.frames < options.frames) {
+        session.Frame();
+        ++r.frames;
+        now = census.Count();
+        if (!options.quiet && r.frames % framesPerSecond == 0) {
+            out << "t=" << r.frames / framesPerSecond << "s";
+            for (CountryOwner side : r.sides) out << "  " << SideName(scripts, side) << " " << now.LivingOf(side);
+            out << "  shells " << now.shells << "\n";
+        }
+        if (now.SidesStanding() < 2) break;
+    }
+    const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+
+    if (now.SidesStanding() == 1) {
+        for (CountryOwner side : r.sides)
+            if (now.LivingOf(side) > 0) r.winner = SideName(scripts, side);
+    } else {
+        r.winner = now.SidesStanding() == 0 ? "draw" : "none";
+    }
+    r.wrecks = now.wrecks;
+    r.stateHash = WorldStateHash::Of(session.Entities());
+    r.finished = true;
+
+    out << "winner: " << r.winner << "\n";
+    out << "living: " << sideList(now) << "\n";
+    out << "wrecks: " << r.wrecks << "\n";
+    out << "frames: " << r.frames << "\n";
+    out << "simulated seconds: " << Fixed(double(r.frames) * BattleSession::FrameSeconds, 2) << "\n";
+    out << "wall seconds: " << Fixed(wallSeconds, 3) << "\n";
+    out << "frames per second: " << Fixed(wallSeconds > 0 ? double(r.frames) / wallSeconds : 0.0, 0) << "\n";
+    out << "state hash: " << WorldStateHash::ToHex(r.stateHash) << "\n";
+    return 0;
+}

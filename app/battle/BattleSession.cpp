@@ -1,0 +1,51 @@
+#include "BattleSession.h"
+
+#include <utility>
+
+#include "Game.h"
+#include "Gameplay/StateSystemGroups.h"
+#include "engine/audio/AudioClipLibrary.h"
+#include "engine/navigation/AgentLocomotionSystemGroup.h"
+
+namespace {
+// The registries must exist before the content database that reads them is built.
+eng::ScriptRegistry& Registered(eng::ScriptRegistry& scripts) {
+    RegisterGameScripts(scripts);
+    return scripts;
+}
+}  // namespace
+
+BattleSession::BattleSession(std::filesystem::path contentRoot)
+    : content_(Registered(scripts_), contentRoot) {
+    // Sound clips come from the same content as the templates.
+    if (eng::AudioClipLibrary::Default().ContentRoot() != contentRoot)
+        eng::AudioClipLibrary::Default().SetContentRoot(contentRoot);
+    RegisterGameBakers(bakers_);
+    AddGameSystems(world_);
+    // Scene scripts reach the entity world through the default world.
+    previousDefaultWorld_ = eng::World::DefaultGameObjectInjectionWorld;
+    eng::World::DefaultGameObjectInjectionWorld = &world_;
+    runtime_ = std::make_unique<eng::SceneRuntime>(eng::SceneRuntime::Settings{&content_, &bakers_, &world_, &time_});
+    loop_ = std::make_unique<eng::GameLoop>(*runtime_, &world_);
+}
+
+BattleSession::~BattleSession() {
+    loop_.reset();
+    runtime_.reset();
+    if (eng::World::DefaultGameObjectInjectionWorld == &world_)
+        eng::World::DefaultGameObjectInjectionWorld = previousDefaultWorld_;
+}
+
+std::vector<eng::ContentError> BattleSession::LoadContent() { return content_.LoadTemplates(); }
+
+bool BattleSession::LoadScene(std::string_view name) { return runtime_->LoadScene(name); }
+
+void BattleSession::LoadScene(std::unique_ptr<eng::Scene> scene) { runtime_->ReplaceScene(std::move(scene)); }
+
+void BattleSession::StartBattle() {
+    if (auto* preparation = world_.GetExistingSystem<PreparationStateSystemGroup>()) preparation->Enabled = false;
+    if (auto* playing = world_.GetExistingSystem<PlayingStateSystemGroup>()) playing->Enabled = true;
+    if (auto* locomotion = world_.GetExistingSystem<eng::AgentLocomotionSystemGroup>()) locomotion->Enabled = true;
+}
+
+void BattleSession::Frame() { loop_->Frame(FrameSeconds); }

@@ -1,0 +1,60 @@
+#pragma once
+// One headless battle: the game's registrations, its content, the default world with every game
+// system, the scene runtime and the frame loop, run at a fixed 1/60 s per frame.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/ecs/Ecs.h"
+#include "engine/core/TimeState.h"
+#include "engine/scene/BakeContext.h"
+#include "engine/scene/Baker.h"
+#include "engine/scene/ContentDatabase.h"
+#include "engine/scene/ContentError.h"
+#include "engine/scene/GameLoop.h"
+#include "engine/scene/SceneRuntime.h"
+#include "engine/scene/ScriptRegistry.h"
+
+class BattleSession {
+public:
+    static constexpr double FrameSeconds = 1.0 / 60.0;
+
+    explicit BattleSession(std::filesystem::path contentRoot);
+    ~BattleSession();
+    BattleSession(const BattleSession&) = delete;
+    BattleSession& operator=(const BattleSession&) = delete;
+
+    // Loads every template; returns their errors (none when everything loaded).
+    std::vector<eng::ContentError> LoadContent();
+    // Loads content/scenes/<name>.json; false when there is no such scene or it has errors
+    // (the scene runtime logs them).
+    bool LoadScene(std::string_view name);
+    // Makes `scene` the active scene, its entity content baked into the world.
+    void LoadScene(std::unique_ptr<eng::Scene> scene);
+
+    // Puts the world into the battle. Until the game states drive a level, this stands in for
+    // entering the playing state: the playing group and the agents' locomotion run, the
+    // preparation group does not. The match flow replaces this with the level's own start.
+    void StartBattle();
+
+    // One frame of the game at the fixed frame time.
+    void Frame();
+    uint64_t FrameCount() const { return time_.frameCount(); }
+
+    eng::World& World() { return world_; }
+    eng::EntityManager& Entities() { return world_.GetEntityManager(); }
+    const eng::ContentDatabase& Content() const { return content_; }
+    const eng::ScriptRegistry& Scripts() const { return scripts_; }
+
+private:
+    eng::ScriptRegistry scripts_;
+    eng::BakerRegistry bakers_;
+    eng::ContentDatabase content_;
+    eng::World world_{"Battle"};
+    eng::World* previousDefaultWorld_ = nullptr;
+    eng::TimeState time_;
+    std::unique_ptr<eng::SceneRuntime> runtime_;
+    std::unique_ptr<eng::GameLoop> loop_;
+};
