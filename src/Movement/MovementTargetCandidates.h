@@ -10,8 +10,10 @@
 #include "engine/transforms/TransformComponents.h"
 
 // The entries of one frame's snapshot that a moving unit may drive to (alive, with an owner and a
-// world position), grouped by owner, so that each unit finds its nearest enemy in one pass over
-// the other sides without sorting the snapshot or looking anything up per entry.
+// world position), grouped by owner, so that each unit finds its nearest enemy without sorting the
+// snapshot or looking anything up per entry. Each owner's entries sit on a grid of the ground
+// plane, searched ring by ring outwards from the unit, so a search costs about the entries near
+// the nearest enemy rather than every enemy of the battle.
 class MovementTargetCandidates {
 public:
     void Build(const SpatialComponent& spatial, const eng::ComponentLookup<eng::LocalToWorld>& entitiesWithPositions,
@@ -20,17 +22,37 @@ public:
 
     // The candidate nearest to `position` by snapshot position whose owner differs from `owner`:
     // what the first passing entry of the snapshot's nearest-first list would be (of equal
-    // distances any). Null when there is none.
+    // distances the one earliest among the candidates). Null when there is none.
     eng::Entity FindNearest(const eng::float3& position, CountryOwner owner) const;
+    // The same by one pass over every candidate of the other owners.
+    eng::Entity FindNearestByScan(const eng::float3& position, CountryOwner owner) const;
 
     int32_t Count() const { return int32_t(entities_.size()); }
 
 private:
+    // One owner's candidates [begin, end) and the grid over them (x, z). Entries with a NaN
+    // coordinate are nearest to everything and are kept apart, and so are those whose x or z is
+    // infinite (they are farther than everything finite).
     struct OwnerRun {
         CountryOwner owner;
         int32_t begin, end;
+        int32_t firstNaN = -1;
+        float originX = 0, originZ = 0, cellSize = 1;
+        int32_t dimsX = 0, dimsZ = 0;
+        int32_t cellsBegin = 0;               // into cellStart_
+        int32_t outsideBegin = 0, outsideEnd = 0;  // into outside_
     };
+    struct Best {
+        float distance;
+        int32_t index;  // -1: none yet
+    };
+    void BuildGrid(OwnerRun& run);
+    void SearchRun(const OwnerRun& run, const eng::float3& position, Best& best) const;
+
     std::vector<eng::Entity> entities_;
     std::vector<eng::float3> positions_;
     std::vector<OwnerRun> runs_;
+    std::vector<int32_t> cellStart_;    // per run: dimsX * dimsZ + 1 offsets into cellEntries_
+    std::vector<int32_t> cellEntries_;  // candidate indices, ascending within a cell
+    std::vector<int32_t> outside_;
 };
