@@ -26,6 +26,15 @@ void CollectScripts(const Scene& scene, std::vector<Script*>& out) {
     for (const auto& r : scene.Roots()) CollectScripts(*r, out);
 }
 
+// Scripts of inactive objects are never enabled and hold no routines, so the per-frame phases
+// skip inactive subtrees; a scene's baked entity content (thousands of deactivated unit trees)
+// then costs nothing per frame.
+void CollectActiveScripts(const GameObject& object, std::vector<Script*>& out) {
+    if (!object.ActiveSelf()) return;
+    for (const auto& s : object.Scripts()) out.push_back(s.get());
+    for (const auto& c : object.Children()) CollectActiveScripts(*c, out);
+}
+
 // Callbacks run inside a phase; scene changes asked for meanwhile wait for the end of the frame,
 // so no callback's own scene is freed under it.
 class SceneRuntimePhase {
@@ -70,8 +79,8 @@ World* SceneRuntime::TargetWorld() const {
 
 std::vector<Script*> SceneRuntime::AllScripts() const {
     std::vector<Script*> scripts;
-    CollectScripts(*active_, scripts);
-    CollectScripts(*persistent_, scripts);
+    for (const auto& r : active_->Roots()) CollectActiveScripts(*r, scripts);
+    for (const auto& r : persistent_->Roots()) CollectActiveScripts(*r, scripts);
     return scripts;
 }
 

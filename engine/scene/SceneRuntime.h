@@ -114,6 +114,7 @@ private:
     };
 
     World* TargetWorld() const;
+    // Scripts of both scenes' objects that are active in the hierarchy: all the frame's phases call.
     std::vector<Script*> AllScripts() const;
     void Awaken(const std::vector<Script*>& scripts);
     void Sync(Script& script);
