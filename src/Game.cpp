@@ -10,6 +10,7 @@
 #include "Animation/Rifleman/RiflemanAttachmentInitializer.h"
 #include "Animation/VehicleCrewAnimationBaker.h"
 #include "Animation/VehicleCrewAnimationSetterSystem.h"
+#include "Camera/CameraController.h"
 #include "Audio/ECS/AudioSystem.h"
 #include "Audio/Scripts/AudioMixerManager.h"
 #include "Audio/Scripts/BasicAudioPlayer.h"
@@ -98,6 +99,7 @@ void RegisterGameScripts(eng::ScriptRegistry& registry) {
     registry.Register<MusicAudioPlayer>("MusicAudioPlayer");
     registry.Register<ButtonClickedSoundPlayer>("ButtonClickedSoundPlayer");
     registry.Register<AudioInstaller>("AudioInstaller");
+    registry.Register<CameraController>("CameraController");
 
     // Match flow: catalogue entries, spawner and zones, the battle scene's game-flow objects and
     // their installers, and the main camera taps are cast through.
