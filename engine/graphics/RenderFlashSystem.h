@@ -1,0 +1,21 @@
+#pragma once
+#include "engine/ecs/Ecs.h"
+#include "engine/transforms/TransformSystemGroup.h"
+
+namespace eng {
+
+// Stamps the world time on flashes that have just appeared, at the end of the update that made
+// them, so a flash lasts its seconds of battle time whether or not anything is drawing.
+class RenderFlashSystem : public SystemBase {
+public:
+    static constexpr bool OrderLast = true;
+    using UpdateAfter = TypeList<TransformSystemGroup>;
+
+    void OnCreate() override;
+    void OnUpdate() override;
+
+private:
+    EntityQuery flashes_;
+};
+
+}  // namespace eng

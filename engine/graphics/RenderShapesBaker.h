@@ -1,0 +1,14 @@
+#pragma once
+#include "engine/graphics/RenderShapesAuthoring.h"
+#include "engine/scene/Baker.h"
+
+namespace eng {
+
+// RenderShapes on the object's entity (several scripts on one object add up), a white RenderTint
+// beside it, and a RenderFlash when the script gives a visible time.
+class RenderShapesBaker : public Baker<RenderShapesAuthoring> {
+public:
+    void Bake(const RenderShapesAuthoring& authoring) override;
+};
+
+}  // namespace eng
