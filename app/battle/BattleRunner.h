@@ -32,6 +32,8 @@ struct BattleOptions {
     uint32_t seed = 1;
     // The generated battle's two countries, as content names them.
     std::vector<std::string> countries = {"Usa", "Ger"};
+    // A level scenario file: plays the level through its game states instead (see LevelRunner.h).
+    std::string scenario;
 };
 
 struct BattleResult {

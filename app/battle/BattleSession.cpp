@@ -26,11 +26,13 @@ BattleSession::BattleSession(std::filesystem::path contentRoot)
     previousDefaultWorld_ = eng::World::DefaultGameObjectInjectionWorld;
     eng::World::DefaultGameObjectInjectionWorld = &world_;
     runtime_ = std::make_unique<eng::SceneRuntime>(eng::SceneRuntime::Settings{&content_, &bakers_, &world_, &time_});
-    loop_ = std::make_unique<eng::GameLoop>(*runtime_, &world_);
+    injection_ = std::make_unique<eng::SceneInjection>(*runtime_);
+    loop_ = std::make_unique<eng::GameLoop>(*runtime_, &world_, nullptr, &input_);
 }
 
 BattleSession::~BattleSession() {
     loop_.reset();
+    injection_.reset();  // it listens to the runtime
     runtime_.reset();
     if (eng::World::DefaultGameObjectInjectionWorld == &world_)
         eng::World::DefaultGameObjectInjectionWorld = previousDefaultWorld_;

@@ -9,6 +9,8 @@
 
 #include "engine/ecs/Ecs.h"
 #include "engine/core/TimeState.h"
+#include "engine/di/SceneInjection.h"
+#include "engine/input/ScriptedInputSource.h"
 #include "engine/scene/BakeContext.h"
 #include "engine/scene/Baker.h"
 #include "engine/scene/ContentDatabase.h"
@@ -47,6 +49,10 @@ public:
     eng::EntityManager& Entities() { return world_.GetEntityManager(); }
     const eng::ContentDatabase& Content() const { return content_; }
     const eng::ScriptRegistry& Scripts() const { return scripts_; }
+    // For driving a level: its scene runtime (every scene gets its injection container) and the
+    // input each frame reads, queued ahead by the caller.
+    eng::SceneRuntime& Runtime() { return *runtime_; }
+    eng::ScriptedInputSource& Input() { return input_; }
 
 private:
     eng::ScriptRegistry scripts_;
@@ -55,6 +61,8 @@ private:
     eng::World world_{"Battle"};
     eng::World* previousDefaultWorld_ = nullptr;
     eng::TimeState time_;
+    eng::ScriptedInputSource input_;
     std::unique_ptr<eng::SceneRuntime> runtime_;
+    std::unique_ptr<eng::SceneInjection> injection_;
     std::unique_ptr<eng::GameLoop> loop_;
 };

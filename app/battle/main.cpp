@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "BattleRunner.h"
+#include "LevelRunner.h"
 
 int main(int argc, char** argv) {
     BattleOptions options;
@@ -25,6 +26,10 @@ int main(int argc, char** argv) {
         ->expected(2)
         ->capture_default_str();
     app.add_option("--content", options.contentDir, "content folder (default: the game's content)");
+    app.add_option("--scenario", options.scenario,
+                   "play a level from a scenario file (its scene, taps, selections and button operations)")
+        ->check(CLI::ExistingFile);
     CLI11_PARSE(app, argc, argv);
+    if (!options.scenario.empty()) return LevelRunner::Run(options, std::cout, std::cerr);
     return BattleRunner::Run(options, std::cout, std::cerr);
 }
