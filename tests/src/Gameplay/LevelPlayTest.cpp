@@ -38,12 +38,17 @@ constexpr int TwoMinutes = 120 * 64;
 
 }  // namespace
 
-TEST(LevelPlay, NormalLevelIsWonWithTheBudgetSpentOnATankAndAGun) {
+// Level1's list: American rifleman 100, tank 600, self-propelled gun 450, bunker 300; a budget of 2000.
+TEST(LevelPlay, NormalLevelIsWonWithItsBudgetAndRefusesWhatItCannotPay) {
     Level l("Level1");
-    l.Place(0, {-6, 0, -20});  // the tank, 600
-    l.Place(1, {6, 0, -20});   // the gun, 400
-    l.Place(1, {0, 0, -16});   // no money left
-    EXPECT_EQ(l.Find<MoneyHandler>()->money(), 0);
+    l.Place(1, {-15, 0, -27});  // tank
+    l.Place(1, {15, 0, -27});   // tank
+    l.Place(2, {0, 0, -25});    // between the zones: nothing
+    l.Place(2, {-9, 0, -27});   // gun
+    for (float x : {8.0f, 10.0f, 12.0f}) l.Place(0, {x, 0, -22});  // riflemen: 1950 spent
+    l.Place(0, {-16, 0, -22});  // 50 left: refused
+    EXPECT_EQ(l.Find<MoneyHandler>()->money(), 50);
+    EXPECT_EQ(l.s.UnitCount(), 6 + 6);  // the German company and ours
 
     const int frames = l.PlayToResult(TwoMinutes);
 
@@ -55,18 +60,18 @@ TEST(LevelPlay, NormalLevelIsWonWithTheBudgetSpentOnATankAndAGun) {
     EXPECT_EQ(std::get<std::string>(l.s.events[0].params.at("Reason")), "Victory");
 }
 
-// In a sandbox the zone decides the side: American riflemen placed on the near zone fight for
-// the German player, a German tank placed on the far zone for the Americans.
+// In a sandbox the zone decides the side: German riflemen placed on the near zone fight for the
+// American player, an American tank placed on the far zone for the Germans.
 TEST(LevelPlay, SandboxPlacesForBothSidesAndTheZoneGivesTheOwner) {
     Level l("Sandbox");
-    for (float x : {-8.0f, -4.0f, 0.0f, 4.0f, 8.0f}) l.Place(0, {x, 0, -30});
-    l.Place(1, {0, 0, 30});
-    EXPECT_EQ(l.Find<MoneyHandler>()->money(), 5 * 100 + 600);
+    for (float x : {-8.0f, -4.0f, 0.0f, 4.0f, 8.0f}) l.Place(4, {x, 0, -35});  // German riflemen, 110 each
+    l.Place(1, {0, 0, 35});                                                  // an American tank, 600
+    EXPECT_EQ(l.Find<MoneyHandler>()->money(), 5 * 110 + 600);
     l.s.Frame(5);  // the riflemen's owner stamps come at the fifth update
-    int ger = 0, usa = 0;
-    for (eng::Entity unit : l.s.Units()) (l.s.OwnerOf(unit) == CountryOwner::Ger ? ger : usa) += 1;
-    EXPECT_EQ(ger, 5);
-    EXPECT_EQ(usa, 1);
+    int usa = 0, ger = 0;
+    for (eng::Entity unit : l.s.Units()) (l.s.OwnerOf(unit) == CountryOwner::Usa ? usa : ger) += 1;
+    EXPECT_EQ(usa, 5);
+    EXPECT_EQ(ger, 1);
 
     const int frames = l.PlayToResult(TwoMinutes);
 

@@ -78,6 +78,6 @@ TEST(BattleSceneBindings, EachLevelBindsItsGameFlowObjectsToEveryScriptThatAsks)
                       entry.previewer->GetInfo().unitPrice)
                 << i;
         }
-        EXPECT_EQ(l.s.w.Count<SpawnZoneComponent>(), rules->sandbox ? 2 : 1);
+        EXPECT_EQ(l.s.w.Count<SpawnZoneComponent>(), 2);  // two player zones, or one for each side
     }
 }
