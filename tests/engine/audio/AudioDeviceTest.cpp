@@ -73,9 +73,29 @@ TEST(AudioClipTest, WavClipIsMeasuredAndOtherFilesAreReportedOnce) {
     EXPECT_NE(log.errors[1].find("sounds/Missing.wav"), std::string::npos) << log.errors[1];
 }
 
-// The tests run with SDL_AUDIODRIVER=dummy: a real device that plays into nothing.
+// Sets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (had_) setenv(name_, old_.c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+// The dummy driver: a real device that plays into nothing.
 TEST(AudioDeviceTest, DummyDevicePlaysStopsAndTellsVoicesApart) {
-    if (!std::getenv("SDL_AUDIODRIVER")) GTEST_SKIP() << "needs SDL_AUDIODRIVER=dummy";
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     std::string error;
     auto output = SdlAudioOutput::Open(&error);
     ASSERT_TRUE(output) << error;
@@ -101,9 +121,7 @@ TEST(AudioDeviceTest, DummyDevicePlaysStopsAndTellsVoicesApart) {
 }
 
 TEST(AudioDeviceTest, WithoutADeviceEverythingIsSilentAndSaidOnce) {
-    const char* driver = std::getenv("SDL_AUDIODRIVER");
-    std::string saved = driver ? driver : "";
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     AudioDevice::Close();
     LogCapture log;
     EXPECT_FALSE(AudioDevice::Open());
@@ -115,8 +133,6 @@ TEST(AudioDeviceTest, WithoutADeviceEverythingIsSilentAndSaidOnce) {
     VoiceHandle v = AudioDevice::Output().Play(*clip, false, 1.0f);
     EXPECT_FALSE(v.IsValid());
     EXPECT_FALSE(AudioDevice::Output().IsPlaying(v));
-    if (driver) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace
