@@ -55,6 +55,13 @@ inline float Max4(V4 v) {
 // Truncation toward zero of each lane (values in int range).
 inline void ToInt(V4 v, int32_t* out) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(v)); }
 
+// Truncation as above, also given back as floats.
+inline V4 ToIntAndBack(V4 v, int32_t* out) {
+    __m128i i = _mm_cvttps_epi32(v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), i);
+    return _mm_cvtepi32_ps(i);
+}
+
 // Four 32-bit words.
 using U4 = __m128i;
 inline U4 LoadWords(const uint32_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }  // aligned
@@ -135,6 +142,11 @@ inline float Max4(V4 v) {
 }
 inline void ToInt(V4 v, int32_t* out) {
     for (int i = 0; i < 4; ++i) out[i] = int32_t(v.v[i]);
+}
+
+inline V4 ToIntAndBack(V4 v, int32_t* out) {
+    ToInt(v, out);
+    return {{float(out[0]), float(out[1]), float(out[2]), float(out[3])}};
 }
 
 struct U4 {

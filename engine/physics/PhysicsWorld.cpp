@@ -27,8 +27,14 @@ constexpr float kLargeBodyCells = 512.0f;
 // Registration in the grid is widened by this share of a cell, so rounding at cell borders never
 // loses a body.
 constexpr float kCellSlack = 1e-3f;
-// Automatic cell edge as a multiple of the median body size.
+// Automatic cell edge as a multiple of the median body size, grown until there are at most
+// kCellsPerBody cells per body: four bounds are tested at once, so a cell holding a few bodies costs
+// little more than one holding one, and a coarser grid means fewer cells per query and fewer entries
+// to build.
 constexpr float kAutoCellFactor = 1.0f;
+constexpr double kCellsPerBody = 0.5;
+// An axis at most this many cells deep gets a single layer.
+constexpr double kThinAxisCells = 4.0;
 
 // Cell entries: body index << kFlagBits | flags. Flag bit i: the body's lowest cell along axis i;
 // bit 3 + i: its highest.
@@ -64,6 +70,16 @@ struct PhysicsWorld::RayBest {
     float Fraction = 1.0f;
     int32_t Body = -1;
     float3 Normal = float3(0.0f);
+
+    // A hit at t <= Fraction; equal fractions go to the lower body index.
+    void Offer(float t, int32_t body, const float3& normal) {
+        if (!Hit || t < Fraction || body < Body) {
+            Hit = true;
+            Fraction = t;
+            Body = body;
+            Normal = normal;
+        }
+    }
 };
 
 void PhysicsWorld::Clear() {
@@ -113,16 +129,6 @@ int32_t PhysicsWorld::AddBody(Entity entity, const float4x4& localToWorld, const
     }
     bounds = Bounds{{lo.x, lo.y, lo.z, 0.0f}, {hi.x, hi.y, hi.z, 0.0f}};
     return index;
-}
-
-int32_t PhysicsWorld::CellOf(float v, int axis) const {
-    // Clamped first, so truncation is floor (and cheaper than calling it).
-    float c = std::clamp((v - m_GridMin[axis]) * m_InvCell[axis], 0.0f, float(m_Dims[axis] - 1));
-    return int32_t(c);
-}
-
-PhysicsWorld::CellRange PhysicsWorld::CellsOf(const float3& min, const float3& max) const {
-    return {CellOf(min.x, 0), CellOf(min.y, 1), CellOf(min.z, 2), CellOf(max.x, 0), CellOf(max.y, 1), CellOf(max.z, 2)};
 }
 
 void PhysicsWorld::Build() {
@@ -175,9 +181,10 @@ void PhysicsWorld::Build() {
     float3 gmin(gminA[0], gminA[1], gminA[2]), gmax(gmaxA[0], gmaxA[1], gmaxA[2]);
     if (!(gmin.x <= gmax.x)) return;  // only large bodies
 
-    // Keep the cell count proportional to the body count, whatever the spread of the bodies; a size
-    // set by hand is honoured up to a fixed memory bound.
-    double maxCells = m_RequestedCellSize > 0.0f ? double(1 << 22) : std::max(64.0, 4.0 * double(bodyCount));
+    // Keep the cell count proportional to the body count, whatever the spread of the bodies (a few
+    // bodies to a cell suit the four-lane tests); a size set by hand is honoured up to a fixed memory
+    // bound. Axes that end up a single layer (below) count once.
+    double maxCells = m_RequestedCellSize > 0.0f ? double(1 << 22) : std::max(64.0, kCellsPerBody * double(bodyCount));
     float margin = cell * kCellSlack;
     gmin -= float3(margin);
     gmax += float3(margin);
@@ -185,7 +192,8 @@ void PhysicsWorld::Build() {
     glm::dvec3 dims;
     for (;;) {
         dims = glm::max(glm::ceil(glm::dvec3(extent) / double(cell)), glm::dvec3(1.0));
-        if (dims.x * dims.y * dims.z <= maxCells) break;
+        glm::dvec3 layers = glm::mix(dims, glm::dvec3(1.0), glm::lessThanEqual(dims, glm::dvec3(kThinAxisCells)));
+        if (layers.x * layers.y * layers.z <= maxCells) break;
         cell *= 1.25f;
     }
     m_CellSize = cell;
@@ -194,7 +202,7 @@ void PhysicsWorld::Build() {
     // An axis only a few cells deep (height, on a battlefield) gets a single layer: columns are
     // cheaper to walk than thin stacks of cells.
     for (int i = 0; i < 3; ++i) {
-        if (m_Dims[i] <= 4) {
+        if (m_Dims[i] <= int(kThinAxisCells)) {
             m_Dims[i] = 1;
             m_Cell[i] = std::max(extent[i], cell);
         }
@@ -202,6 +210,13 @@ void PhysicsWorld::Build() {
     m_InvCell = 1.0f / m_Cell;
     m_GridMin = gmin;
     m_GridMax = gmin + float3(m_Dims) * m_Cell;
+    for (int i = 0; i < 3; ++i) {
+        m_Rows.Min[i] = m_GridMin[i];
+        m_Rows.Max[i] = m_GridMax[i];
+        m_Rows.Cell[i] = m_Cell[i];
+        m_Rows.InvCell[i] = m_InvCell[i];
+        m_Rows.LastCell[i] = float(m_Dims[i] - 1);
+    }
 
     // Counting sort of (cell, body) pairs: count per cell, give each cell whole blocks, then place
     // the bodies from the last down so each cell lists them in ascending order.
@@ -211,8 +226,8 @@ void PhysicsWorld::Build() {
     const float slack = m_CellSize * kCellSlack;
     const V4 origin = Set(gmin.x + slack, gmin.y + slack, gmin.z + slack, 0.0f);
     const V4 originHi = Set(gmin.x - slack, gmin.y - slack, gmin.z - slack, 0.0f);
-    const V4 invCell = Set(m_InvCell.x, m_InvCell.y, m_InvCell.z, 0.0f);
-    const V4 lastCell = Set(float(m_Dims.x - 1), float(m_Dims.y - 1), float(m_Dims.z - 1), 0.0f);
+    const V4 invCell = Load(m_Rows.InvCell);
+    const V4 lastCell = Load(m_Rows.LastCell);
     const int32_t dimX = m_Dims.x, dimXY = m_Dims.x * m_Dims.y;
     for (int32_t i = 0; i < bodyCount; ++i) {
         CellRange& r = m_BodyCells[size_t(i)];
@@ -257,6 +272,7 @@ void PhysicsWorld::Build() {
         const CellRange& r = m_BodyCells[size_t(i)];
         if (r.X0 < 0) continue;
         const Bounds& b = m_BodyBounds[size_t(i)];
+        const float minX = b.Min[0], minY = b.Min[1], minZ = b.Min[2], maxX = b.Max[0], maxY = b.Max[1], maxZ = b.Max[2];
         const uint32_t key = uint32_t(i) << kFlagBits;
         for (int32_t z = r.Z0; z <= r.Z1; ++z) {
             const uint32_t zFlags = uint32_t(z == r.Z0) << 2 | uint32_t(z == r.Z1) << 5;
@@ -267,10 +283,12 @@ void PhysicsWorld::Build() {
                     const int32_t k = --row[x];
                     CellBlock& block = blocks[k >> 2];
                     const int32_t lane = k & 3;
-                    for (int a = 0; a < 3; ++a) {
-                        block.Rows[a][lane] = b.Min[a];
-                        block.Rows[3 + a][lane] = b.Max[a];
-                    }
+                    block.Rows[0][lane] = minX;
+                    block.Rows[1][lane] = minY;
+                    block.Rows[2][lane] = minZ;
+                    block.Rows[3][lane] = maxX;
+                    block.Rows[4][lane] = maxY;
+                    block.Rows[5][lane] = maxZ;
                     block.Items[lane] = key | yzFlags | uint32_t(x == r.X0) | uint32_t(x == r.X1) << 3;
                 }
             }
@@ -281,18 +299,12 @@ void PhysicsWorld::Build() {
 void PhysicsWorld::RayBody(int32_t bodyIndex, const QueryRay& ray, RayBest& best) const {
     const Body& b = m_Bodies[size_t(bodyIndex)];
     const WorldShape* shape = m_Shapes.data() + b.FirstShape;
-    const bool several = b.ShapeCount > 1;
+    const bool several = b.ShapeCount > 1;  // else the body's bounds were the shape's
     for (int32_t s = 0; s < b.ShapeCount; ++s, ++shape) {
         if (several && !shapetests::RayTouchesBounds(ray, shape->Min, shape->Max, best.Fraction)) continue;
         float t;
         float3 n;
-        if (!shapetests::RayShape(*shape, ray, best.Fraction, t, n)) continue;
-        if (!best.Hit || t < best.Fraction || (t == best.Fraction && bodyIndex < best.Body)) {
-            best.Hit = true;
-            best.Fraction = t;
-            best.Body = bodyIndex;
-            best.Normal = n;
-        }
+        if (shapetests::RayShape(*shape, ray, best.Fraction, t, n)) best.Offer(t, bodyIndex, n);
     }
 }
 
@@ -342,57 +354,56 @@ bool PhysicsWorld::CastRay(const RaycastInput& input, RaycastHit& hit) const {
     for (int32_t i : m_LargeBodies)
         if (shapetests::RayTouchesBounds(ray, m_BodyBounds[size_t(i)].Min, m_BodyBounds[size_t(i)].Max, best.Fraction))
             RayBody(i, ray, best);
-    if (m_Dims.x == 0) return Report(best, ray, hit);
+    if (m_Dims.x > 0) WalkGrid(ray, best);
+    return Report(best, ray, hit);
+}
 
+void PhysicsWorld::WalkGrid(const QueryRay& ray, RayBest& best) const {
     using namespace lanes;
     // Clip the segment to the grid; nothing outside it is in the grid. An axis the segment does not
     // move along must start inside the grid's slab.
-    const V4 gmin = Set(m_GridMin.x, m_GridMin.y, m_GridMin.z, 0.0f);
-    const V4 gmax = Set(m_GridMax.x, m_GridMax.y, m_GridMax.z, 0.0f);
-    const V4 delta = Set(ray.Delta.x, ray.Delta.y, ray.Delta.z, 0.0f);
-    const V4 still = Equal(delta, Zero());
-    if (Mask(And(still, Or(Less(ray.StartV, gmin), Greater(ray.StartV, gmax)))) & 7) return Report(best, ray, hit);
+    const V4 gmin = Load(m_Rows.Min), gmax = Load(m_Rows.Max);
+    const V4 still = Equal(ray.DeltaV, Zero());
+    if (Mask(And(still, Or(Less(ray.StartV, gmin), Greater(ray.StartV, gmax)))) & 7) return;
     const V4 ta = Mul(Sub(gmin, ray.StartV), ray.InvDeltaV), tb = Mul(Sub(gmax, ray.StartV), ray.InvDeltaV);
     const float t0 = std::max(Max3(Select(still, Splat(-INFINITY), Min(ta, tb))), 0.0f);
     const float t1 = std::min(Min3(Select(still, Splat(INFINITY), Max(ta, tb))), best.Fraction);
-    if (!(t0 <= t1)) return Report(best, ray, hit);
+    if (!(t0 <= t1)) return;
 
     // Walk the cells the segment crosses, nearest first (a 3D DDA), until the best hit lies behind
     // the next cell's entry.
-    const V4 cellSize = Set(m_Cell.x, m_Cell.y, m_Cell.z, 0.0f);
     int32_t cell[4];
-    ToInt(Min(Max(Mul(Sub(Add(ray.StartV, Mul(delta, Splat(t0))), gmin), Set(m_InvCell.x, m_InvCell.y, m_InvCell.z, 0.0f)),
-                  Zero()),
-              Set(float(m_Dims.x - 1), float(m_Dims.y - 1), float(m_Dims.z - 1), 0.0f)),
-          cell);
-    const V4 forward = Greater(delta, Zero()), backward = Less(delta, Zero());
-    const int fwd = Mask(forward), bwd = Mask(backward);
+    const V4 cellF = ToIntAndBack(
+        Min(Max(Mul(Sub(Add(ray.StartV, Mul(ray.DeltaV, Splat(t0))), gmin), Load(m_Rows.InvCell)), Zero()),
+            Load(m_Rows.LastCell)),
+        cell);
+    const V4 forward = Greater(ray.DeltaV, Zero()), backward = Less(ray.DeltaV, Zero());
+    const V4 cellSize = Load(m_Rows.Cell);
     // The next border: the cell's upper face going forward, its lower face going back.
-    const V4 border = Add(gmin, Mul(Add(Set(float(cell[0]), float(cell[1]), float(cell[2]), 0.0f), And(forward, Splat(1.0f))),
-                                    cellSize));
+    const V4 border = Add(gmin, Mul(Add(cellF, And(forward, Splat(1.0f))), cellSize));
     const V4 moving = Or(forward, backward);
     float tNext[4], tDelta[4];
     Store(tNext, Select(moving, Mul(Sub(border, ray.StartV), ray.InvDeltaV), Splat(INFINITY)));
     Store(tDelta, Select(moving, Abs(Mul(cellSize, ray.InvDeltaV)), Splat(INFINITY)));
+    const unsigned fwd = unsigned(Mask(forward)) & 7, bwd = unsigned(Mask(backward)) & 7;
     const int32_t stride[3] = {1, m_Dims.x, m_Dims.x * m_Dims.y};
     int32_t step[3], cellStep[3];
+    for (int i = 0; i < 3; ++i) {
+        step[i] = int32_t((fwd >> i) & 1) - int32_t((bwd >> i) & 1);
+        cellStep[i] = step[i] * stride[i];
+    }
     // A body met in the cell before is skipped: its cells form a box, and the walk's cells are
     // monotone along every axis, so the cells of one body come in one unbroken run. Stepping along
-    // +axis it is new here only if this is its lowest cell along that axis (highest for -axis).
-    uint32_t enterFlag[3];
-    for (int i = 0; i < 3; ++i) {
-        step[i] = ((fwd >> i) & 1) - ((bwd >> i) & 1);
-        cellStep[i] = step[i] * stride[i];
-        enterFlag[i] = uint32_t((fwd >> i) & 1) << i | uint32_t((bwd >> i) & 1) << (3 + i);
-    }
+    // +axis it is new here only if this is its lowest cell along that axis (highest for -axis):
+    // flag bit axis going forward, 3 + axis going back.
+    const uint32_t enterFlags = fwd | bwd << 3;
 
     // Four bounds per step: the near and far faces of each axis come from the rows the direction
     // picks, so the slab test needs no min / max.
-    float invDelta[4];
-    Store(invDelta, ray.InvDeltaV);
     const V4 sx = Broadcast<0>(ray.StartV), sy = Broadcast<1>(ray.StartV), sz = Broadcast<2>(ray.StartV);
     const V4 ix = Broadcast<0>(ray.InvDeltaV), iy = Broadcast<1>(ray.InvDeltaV), iz = Broadcast<2>(ray.InvDeltaV);
-    const int nx = invDelta[0] >= 0.0f ? 0 : 3, ny = invDelta[1] >= 0.0f ? 1 : 4, nz = invDelta[2] >= 0.0f ? 2 : 5;
+    const unsigned flipped = unsigned(Mask(Less(ray.InvDeltaV, Zero())));
+    const int nx = flipped & 1 ? 3 : 0, ny = flipped & 2 ? 4 : 1, nz = flipped & 4 ? 5 : 2;
     const int fx = 3 - nx, fy = 5 - ny, fz = 7 - nz;
     const int32_t* cellStart = m_CellStart.data();
     const CellBlock* blocks = m_Blocks.data();
@@ -419,9 +430,8 @@ bool PhysicsWorld::CastRay(const RaycastInput& input, RaycastHit& hit) const {
         if (uint32_t(cell[axis]) >= uint32_t(m_Dims[axis])) break;
         c += cellStep[axis];
         tNext[axis] += tDelta[axis];
-        need = SplatWord(enterFlag[axis]);
+        need = SplatWord(enterFlags & (9u << axis));
     }
-    return Report(best, ray, hit);
 }
 
 void PhysicsWorld::OverlapSphereBruteForce(const float3& center, float radius, std::vector<OverlapHit>& out) const {
@@ -468,13 +478,11 @@ void PhysicsWorld::OverlapSphere(const float3& center, float radius, std::vector
 
     const V4 c3 = Set(center.x, center.y, center.z, 0.0f);
     const V4 r3 = Splat(radius);
-    const V4 gmin = Set(m_GridMin.x, m_GridMin.y, m_GridMin.z, 0.0f);
-    const V4 gmax = Set(m_GridMax.x, m_GridMax.y, m_GridMax.z, 0.0f);
+    const V4 gmin = Load(m_Rows.Min), gmax = Load(m_Rows.Max);
     const V4 qmin = Sub(c3, r3), qmax = Add(c3, r3);
     if (m_Dims.x > 0 && (Mask(Or(Greater(qmin, gmax), Less(qmax, gmin))) & 7) == 0) {
         // The query's cells: (v - gridMin) / cell clamped into the grid, where truncation is floor.
-        const V4 invCell = Set(m_InvCell.x, m_InvCell.y, m_InvCell.z, 0.0f);
-        const V4 lastCell = Set(float(m_Dims.x - 1), float(m_Dims.y - 1), float(m_Dims.z - 1), 0.0f);
+        const V4 invCell = Load(m_Rows.InvCell), lastCell = Load(m_Rows.LastCell);
         int32_t lo[4], hi[4];
         ToInt(Min(Max(Mul(Sub(qmin, gmin), invCell), Zero()), lastCell), lo);
         ToInt(Min(Max(Mul(Sub(qmax, gmin), invCell), Zero()), lastCell), hi);

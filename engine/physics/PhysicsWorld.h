@@ -71,9 +71,8 @@ private:
 
     void RayBody(int32_t bodyIndex, const shapetests::QueryRay& ray, RayBest& best) const;
     bool SphereBody(int32_t bodyIndex, const shapetests::QuerySphere& sphere) const;
+    void WalkGrid(const shapetests::QueryRay& ray, RayBest& best) const;
     bool Report(const RayBest& best, const shapetests::QueryRay& ray, RaycastHit& hit) const;
-    CellRange CellsOf(const float3& min, const float3& max) const;
-    int32_t CellOf(float v, int axis) const;
     int32_t CellIndex(int32_t x, int32_t y, int32_t z) const { return (z * m_Dims.y + y) * m_Dims.x + x; }
 
     std::vector<Body> m_Bodies;
@@ -89,6 +88,11 @@ private:
     float3 m_GridMin = float3(0.0f);
     float3 m_GridMax = float3(0.0f);
     glm::ivec3 m_Dims = glm::ivec3(0);
+    // The same as four-lane rows (lane 3 is 0) for the queries; LastCell is m_Dims - 1.
+    struct alignas(16) GridRows {
+        float Min[4], Max[4], Cell[4], InvCell[4], LastCell[4];
+    };
+    GridRows m_Rows = {};
     // The grid's entries (a body's place in one cell), four to a block so one query step tests four
     // bounds at once. Each cell owns whole blocks, its bodies in ascending order; unused lanes have
     // inverted infinite bounds. Items: body index << 6 | flags, where flag bit i says the cell is the

@@ -18,6 +18,7 @@ struct QueryRay {
     float3 Delta;
     float DeltaSq;   // dot(Delta, Delta)
     V4 StartV;       // w = 0
+    V4 DeltaV;       // w = 0
     V4 DeltaX, DeltaY, DeltaZ;
     // 1 / Delta, with components below 1e-30 in size replaced by 1e-30 (keeping the sign; zero
     // counts as positive), so the bounds tests need no branches and never meet inf * 0; w = 0, so
@@ -28,6 +29,7 @@ struct QueryRay {
     QueryRay(const float3& start, const float3& delta)
         : Start(start), Delta(delta), DeltaSq(math::dot(Delta, Delta)) {
         StartV = Set(Start.x, Start.y, Start.z, 0.0f);
+        DeltaV = Set(Delta.x, Delta.y, Delta.z, 0.0f);
         V4 d = Set(Delta.x, Delta.y, Delta.z, 1.0f);
         const V4 tiny = Splat(1e-30f);
         const V4 sign = And(d, NotEqual(d, Zero()));  // -0 counts as 0
