@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "Helpers/Helpers.h"
 #include "Helpers/MainCamera.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -100,7 +99,7 @@ void CameraController::HandleMouseInputs() {
     const float scroll = input.mouseScrollDelta().y;
     if (scroll != 0.0f) newZoom += scroll * zoomAmount;
 
-    if (Helpers::IsOverUI()) return;
+    if (overUI()) return;
 
     const eng::float2 mouse = input.mousePosition();
     eng::float3 ground;
@@ -166,7 +165,7 @@ void CameraController::ImplementMovement() {
 }
 
 void CameraController::HandleMobileInput() {
-    if (Helpers::IsOverUI()) return;
+    if (overUI()) return;
     const eng::Input& input = eng::Input::Default();
     const float dt = FrameTime();
 
