@@ -55,6 +55,7 @@
 
 #include "engine/animation/Animation.h"
 #include "engine/audio/Audio.h"
+#include "engine/graphics/Graphics.h"
 #include "engine/navigation/Navigation.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/BakeContext.h"
@@ -67,6 +68,7 @@ void RegisterGameScripts(eng::ScriptRegistry& registry) {
     eng::RegisterNavigationScripts(registry);
     eng::RegisterAnimationScripts(registry);
     eng::RegisterAudioScripts(registry);
+    eng::RegisterGraphicsScripts(registry);
 
     registry.Enums().Register<CountryOwner>(
         "CountryOwner", {{"Unknown", CountryOwner::Unknown}, {"Player", CountryOwner::Player},
@@ -143,6 +145,7 @@ void RegisterGameBakers(eng::BakerRegistry& registry) {
     registry.Register<SpawnZoneBaker>();
     eng::RegisterAnimationBakers(registry);
     eng::RegisterAudioBakers(registry);
+    eng::RegisterGraphicsBakers(registry);
     registry.Register<VehicleCrewAnimationBaker>();
     registry.Register<eng::AttachmentBaker<RiflemanAttachmentInitializer>>();
 }
@@ -179,4 +182,6 @@ void AddGameSystems(eng::World& world) {
     world.AddSystem<TankLocomotionSystem>();
     // Sound sources of instances made this frame start after the transform update.
     eng::AddAudioSystems(world);
+    // Flashes (muzzle, hit and death effects) are timed from the end of the update that made them.
+    eng::AddGraphicsSystems(world);
 }
