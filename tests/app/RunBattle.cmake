@@ -1,0 +1,112 @@
+# Runs the battle runner and checks what it prints. Invoked by ctest as
+#   cmake -DBATTLE=<runner> -DCHECK=<check> [-DWORK=<scratch dir>] -P RunBattle.cmake
+# CHECK:
+#   skirmish     the Skirmish battle ends with a winner, the loser wiped out, and wrecks
+#   determinism  a small generated battle ends in the same state with one worker and with all,
+#                and twice in a row
+#   bad-input    a missing scene, broken content and bad options stop it with a message and a
+#                non-zero exit code
+cmake_minimum_required(VERSION 3.25)
+
+function(run_battle out_var code_var)
+  execute_process(COMMAND "${BATTLE}" ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE code)
+  set(${out_var} "${out}${err}" PARENT_SCOPE)
+  set(${code_var} "${code}" PARENT_SCOPE)
+endfunction()
+
+function(expect_match text regex what)
+  if(NOT text MATCHES "${regex}")
+    message(FATAL_ERROR "${what}: no match for '${regex}' in:\n${text}")
+  endif()
+endfunction()
+
+function(summary_value text key out_var)
+  string(REGEX MATCH "\n${key}: ([^\n]*)" m "\n${text}")
+  set(${out_var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
+if(CHECK STREQUAL "skirmish")
+  run_battle(out code --scene Skirmish --quiet)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "exit code ${code}:\n${out}")
+  endif()
+  expect_match("${out}" "\nsides: Usa 30, Ger 30\n" "both armies placed")
+  summary_value("${out}" "winner" winner)
+  if(NOT winner MATCHES "^(Usa|Ger)$")
+    message(FATAL_ERROR "no winner ('${winner}'):\n${out}")
+  endif()
+  # The loser has nobody left, the winner somebody.
+  summary_value("${out}" "living" living)
+  expect_match("${living}" "${winner} [1-9]" "the winner's survivors")
+  expect_match("${living}" "(Usa|Ger) 0" "the loser wiped out")
+  summary_value("${out}" "wrecks" wrecks)
+  if(NOT wrecks GREATER_EQUAL 30)
+    message(FATAL_ERROR "expected at least the loser's thirty wrecks, got '${wrecks}':\n${out}")
+  endif()
+  expect_match("${out}" "\nstate hash: [0-9a-f]+\n" "state hash")
+elseif(CHECK STREQUAL "determinism")
+  set(battle --units-per-side 12 --seed 7 --frames 900 --quiet)
+  set(hashes "")
+  foreach(workers 1 0 0 3)
+    run_battle(out code ${battle} --workers ${workers})
+    if(NOT code EQUAL 0)
+      message(FATAL_ERROR "exit code ${code} with ${workers} workers:\n${out}")
+    endif()
+    summary_value("${out}" "wrecks" wrecks)
+    if(NOT wrecks GREATER 0)
+      message(FATAL_ERROR "the battle should have seen losses by its end:\n${out}")
+    endif()
+    summary_value("${out}" "state hash" hash)
+    list(APPEND hashes "${workers} workers: ${hash}")
+    if(NOT DEFINED first)
+      set(first "${hash}")
+    elseif(NOT hash STREQUAL first)
+      message(FATAL_ERROR "the final state differs between runs:\n${hashes}")
+    endif()
+  endforeach()
+  # Another seed is another battle.
+  run_battle(out code --units-per-side 12 --seed 8 --frames 900 --quiet)
+  summary_value("${out}" "state hash" other)
+  if(other STREQUAL first)
+    message(FATAL_ERROR "seeds 7 and 8 gave the same final state ${first}")
+  endif()
+elseif(CHECK STREQUAL "bad-input")
+  run_battle(out code --scene NoSuchScene)
+  if(code EQUAL 0)
+    message(FATAL_ERROR "a missing scene was accepted:\n${out}")
+  endif()
+  expect_match("${out}" "there is no scene 'NoSuchScene'. Scenes:[^\n]* Skirmish" "missing scene")
+
+  # A template with a misspelt field: the runner names file, line and field and stops.
+  file(REMOVE_RECURSE "${WORK}")
+  file(WRITE "${WORK}/templates/units/Broken.json"
+       "{\n  \"scripts\": [\n    { \"type\": \"ShellAuthoring\", \"damagee\": 5 }\n  ]\n}\n")
+  file(WRITE "${WORK}/scenes/Empty.json" "{ \"objects\": [] }\n")
+  run_battle(out code --content "${WORK}" --scene Empty)
+  if(code EQUAL 0)
+    message(FATAL_ERROR "broken content was accepted:\n${out}")
+  endif()
+  expect_match("${out}" "Broken.json:3:[0-9]+:[^\n]*damagee" "content error with its place")
+
+  # A scene without two sides has no battle to run.
+  file(REMOVE "${WORK}/templates/units/Broken.json")
+  run_battle(out code --content "${WORK}" --scene Empty)
+  if(code EQUAL 0)
+    message(FATAL_ERROR "a scene without armies was accepted:\n${out}")
+  endif()
+  expect_match("${out}" "needs living units of two sides" "empty scene")
+
+  foreach(args "--frames;-3" "--workers;many" "--bogus" "--units-per-side;0" "--units-per-side;4;--countries;Usa,Usa"
+               "--units-per-side;4;--countries;Usa,Atlantis")
+    run_battle(out code ${args})
+    if(code EQUAL 0)
+      message(FATAL_ERROR "'${args}' was accepted:\n${out}")
+    endif()
+  endforeach()
+  run_battle(out code --help)
+  if(NOT code EQUAL 0 OR NOT out MATCHES "--units-per-side")
+    message(FATAL_ERROR "--help:\n${out}")
+  endif()
+else()
+  message(FATAL_ERROR "unknown CHECK '${CHECK}'")
+endif()
