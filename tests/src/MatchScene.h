@@ -5,6 +5,7 @@
 // world. Frames last 1/64 s, so half-second waits end on exact frames.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,7 +103,10 @@ public:
         eng::World::DefaultGameObjectInjectionWorld = &w.world;
         eng::Input::Default() = eng::Input{};
         previousLog_ = eng::Log::SetSink([this](eng::LogLevel level, std::string_view line) {
-            if (level == eng::LogLevel::Info) log.emplace_back(line);
+            if (level == eng::LogLevel::Info)
+                log.emplace_back(line);
+            else
+                std::cerr << line << "\n";  // content and injection errors explain a failing case
         });
         previousAnalytics_ = eng::AnalyticsService::Default().SetSink([this](const eng::AnalyticsEvent& e) {
             events.push_back(e);

@@ -10,8 +10,9 @@ namespace {
 // The level scenes of content, played the way a player would: select, tap, start, watch.
 struct Level {
     MatchScene s;
+    bool loaded = false;
     explicit Level(const char* name) {
-        EXPECT_TRUE(s.runtime.LoadScene(name));
+        loaded = s.runtime.LoadScene(name);
         s.Frame(2);
     }
     template <class T>
@@ -41,6 +42,7 @@ constexpr int TwoMinutes = 120 * 64;
 // Level1's list: American rifleman 100, tank 600, self-propelled gun 450, bunker 300; a budget of 2000.
 TEST(LevelPlay, NormalLevelIsWonWithItsBudgetAndRefusesWhatItCannotPay) {
     Level l("Level1");
+    ASSERT_TRUE(l.loaded);
     l.Place(1, {-15, 0, -27});  // tank
     l.Place(1, {15, 0, -27});   // tank
     l.Place(2, {0, 0, -25});    // between the zones: nothing
@@ -64,6 +66,7 @@ TEST(LevelPlay, NormalLevelIsWonWithItsBudgetAndRefusesWhatItCannotPay) {
 // American player, an American tank placed on the far zone for the Germans.
 TEST(LevelPlay, SandboxPlacesForBothSidesAndTheZoneGivesTheOwner) {
     Level l("Sandbox");
+    ASSERT_TRUE(l.loaded);
     for (float x : {-8.0f, -4.0f, 0.0f, 4.0f, 8.0f}) l.Place(4, {x, 0, -35});  // German riflemen, 110 each
     l.Place(1, {0, 0, 35});                                                  // an American tank, 600
     EXPECT_EQ(l.Find<MoneyHandler>()->money(), 5 * 110 + 600);
