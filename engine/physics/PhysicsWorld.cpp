@@ -94,40 +94,53 @@ void PhysicsWorld::Clear() {
 }
 
 int32_t PhysicsWorld::AddBody(Entity entity, const float4x4& localToWorld, const PhysicsCollider& collider) {
+    using namespace lanes;
     m_Built = false;
     const int32_t index = int32_t(m_Bodies.size());
     Body& body = m_Bodies.emplace_back(Body{entity, int32_t(m_Shapes.size()), 0});
     Bounds& bounds = m_BodyBounds.emplace_back();
-    float3 lo(INFINITY), hi(-INFINITY);
+    V4 lo = Set(INFINITY, INFINITY, INFINITY, 0.0f), hi = Set(-INFINITY, -INFINITY, -INFINITY, 0.0f);
 
     const int32_t count = std::clamp(collider.ShapeCount, int32_t(0), PhysicsCollider::MaxShapes);
     if (count > 0 && finiteMatrix(localToWorld)) {
-        float3 s = math::scale(localToWorld);
-        float scale = std::max({s.x, s.y, s.z});
-        glm::mat3 basis(math::normalizesafe(float3(localToWorld[0]), float3(1, 0, 0)),
-                        math::normalizesafe(float3(localToWorld[1]), float3(0, 1, 0)),
-                        math::normalizesafe(float3(localToWorld[2]), float3(0, 0, 1)));
+        // Scale and unit axes from the same squared lengths (what math::scale and normalizesafe give).
+        float scale = 0.0f;
+        glm::mat3 basis(1.0f);
+        for (int c = 0; c < 3; ++c) {
+            const float3 column(localToWorld[c]);
+            const float lsq = math::dot(column, column);
+            scale = std::max(scale, std::sqrt(lsq));
+            if (lsq > math::FLT_MIN_NORMAL) basis[c] = column * (1.0f / std::sqrt(lsq));
+        }
+        m_Shapes.resize(size_t(body.FirstShape + count));
+        WorldShape* shapes = m_Shapes.data() + body.FirstShape;
         bool ok = true;
         for (int32_t i = 0; i < count && ok; ++i) {
-            WorldShape& w = m_Shapes.emplace_back(WorldShape::Place(collider.Shapes[i], localToWorld, basis, scale));
+            WorldShape& w = shapes[i];
+            WorldShape::Place(collider.Shapes[i], localToWorld, basis, scale, w);
             ok = w.IsFinite();
-            if (!ok) break;
             // Widen the bounds a little so the reciprocal-based rejection never drops a surface point
             // by rounding; the exact shape tests decide.
-            float3 mag = glm::max(glm::abs(w.BoundsMin()), glm::abs(w.BoundsMax()));
-            w.Pad(1e-5f * (1.0f + std::max({mag.x, mag.y, mag.z})));
-            lo = glm::min(lo, w.BoundsMin());
-            hi = glm::max(hi, w.BoundsMax());
+            V4 min = Load(w.Min), max = Load(w.Max);
+            const float pad = 1e-5f * (1.0f + Max3(Max(Abs(min), Abs(max))));
+            const V4 pad4 = Set(pad, pad, pad, 0.0f);
+            min = Sub(min, pad4);
+            max = Add(max, pad4);
+            Store(w.Min, min);
+            Store(w.Max, max);
+            lo = Min(lo, min);
+            hi = Max(hi, max);
         }
         if (ok) {
             body.ShapeCount = count;
         } else {
             m_Shapes.resize(size_t(body.FirstShape));
-            lo = float3(INFINITY);
-            hi = float3(-INFINITY);
+            lo = Set(INFINITY, INFINITY, INFINITY, 0.0f);
+            hi = Set(-INFINITY, -INFINITY, -INFINITY, 0.0f);
         }
     }
-    bounds = Bounds{{lo.x, lo.y, lo.z, 0.0f}, {hi.x, hi.y, hi.z, 0.0f}};
+    Store(bounds.Min, lo);
+    Store(bounds.Max, hi);
     return index;
 }
 

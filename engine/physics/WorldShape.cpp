@@ -16,6 +16,9 @@ void put3(float* row, const float3& v) {
     row[3] = 0.0f;
 }
 
+// v when above 0, else 0 (NaN too).
+float positive(float v) { return v > 0.0f ? v : 0.0f; }
+
 bool isIdentity(const quaternion& q) { return q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f; }
 
 }  // namespace
@@ -23,10 +26,16 @@ bool isIdentity(const quaternion& q) { return q.x == 0.0f && q.y == 0.0f && q.z 
 WorldShape WorldShape::Place(const ColliderShape& shape, const float4x4& localToWorld, const glm::mat3& basis,
                              float scale) {
     WorldShape w;
+    Place(shape, localToWorld, basis, scale, w);
+    return w;
+}
+
+void WorldShape::Place(const ColliderShape& shape, const float4x4& localToWorld, const glm::mat3& basis, float scale,
+                       WorldShape& w) {
     w.Type = shape.Type;
     const float3 center = math::transform(localToWorld, shape.Center);
     put3(w.Center, center);
-    const float radius = std::fmax(shape.Radius, 0.0f) * scale;
+    const float radius = positive(shape.Radius) * scale;
     // Most shapes sit unturned on their body: skip the product with an identity rotation.
     const glm::mat3 axes =
         isIdentity(shape.Orientation) ? basis : basis * glm::mat3_cast(math::normalize(shape.Orientation));
@@ -47,7 +56,7 @@ WorldShape WorldShape::Place(const ColliderShape& shape, const float4x4& localTo
     case ColliderShapeType::Capsule: {
         w.Radius = radius;
         const float3 u = math::normalizesafe(axes[1], float3(0, 1, 0));
-        w.HalfSegment = std::fmax(0.5f * shape.Height * scale - radius, 0.0f);
+        w.HalfSegment = positive(0.5f * shape.Height * scale - radius);
         const float len = 2.0f * w.HalfSegment;
         const float3 a = center - u * w.HalfSegment;
         put3(w.Rows[0], a);
@@ -70,17 +79,17 @@ WorldShape WorldShape::Place(const ColliderShape& shape, const float4x4& localTo
     w.RadiusSq = w.Radius * w.Radius;
     put3(w.Min, lo);
     put3(w.Max, hi);
-    return w;
 }
 
 bool WorldShape::IsFinite() const {
-    // x * 0 is 0 for every finite x and NaN otherwise.
-    float acc = Radius * 0.0f + HalfSegment * 0.0f;
-    for (int i = 0; i < 4; ++i) {
-        acc += Center[i] * 0.0f + Min[i] * 0.0f + Max[i] * 0.0f + Half[i] * 0.0f;
-        acc += Rows[0][i] * 0.0f + Rows[1][i] * 0.0f + Rows[2][i] * 0.0f;
-    }
-    return acc == 0.0f;
+    using namespace lanes;
+    // A float is finite unless its exponent bits are all set; masked to those bits, inf and NaN
+    // both read +inf.
+    const V4 exponent = Splat(INFINITY);
+    const float* rows[] = {Center, Min, Max, Rows[0], Rows[1], Rows[2], Half};
+    V4 bad = Zero();
+    for (const float* row : rows) bad = Or(bad, Equal(And(Load(row), exponent), exponent));
+    return Mask(bad) == 0 && std::isfinite(Radius) && std::isfinite(HalfSegment);
 }
 
 void WorldShape::Pad(float pad) {

@@ -28,6 +28,9 @@ struct alignas(16) WorldShape {
     // basis: the body's unit axes; scale: the body's (uniform) scale.
     static WorldShape Place(const ColliderShape& shape, const float4x4& localToWorld, const glm::mat3& basis,
                             float scale);
+    // The same, into a default-constructed out (fields a type does not use are left as they are).
+    static void Place(const ColliderShape& shape, const float4x4& localToWorld, const glm::mat3& basis, float scale,
+                      WorldShape& out);
 
     bool IsFinite() const;
     // Widens the bounds by pad on every side.

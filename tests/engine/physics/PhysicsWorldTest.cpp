@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -345,6 +347,136 @@ TEST(PhysicsWorld, GridAgreesWithBruteForce) {
         EXPECT_GT(hits - groundHits, 400);
         EXPECT_GT(overlapsFound, 3000);
         std::printf("cell %g: %d hits (%d ground), %d overlaps\n", world.CellSize(), hits, groundHits, overlapsFound);
+    }
+}
+
+namespace {
+
+// Grid and brute force must give the same hit, to the bit; false when they differ.
+bool SameRay(const PhysicsWorld& world, const float3& a, const float3& b, int& hits) {
+    RaycastHit g, f;
+    bool hg = world.CastRay({a, b}, g);
+    bool hf = world.CastRayBruteForce({a, b}, f);
+    if (hg != hf) return false;
+    if (!hg) return true;
+    ++hits;
+    return g.BodyIndex == f.BodyIndex && g.Fraction == f.Fraction && g.Position == f.Position && g.Normal == f.Normal;
+}
+
+}  // namespace
+
+// The grid walk meets a body in many cells, starts and stops inside cells, and runs along and across
+// cell borders; each family of segments must agree with brute force.
+TEST(PhysicsWorld, GridWalkAgreesAtCellBordersAndEnds) {
+    PhysicsWorld world;
+    // Unit cells; a lattice of small mixed bodies, one body across many cells, and ground too big
+    // for the grid.
+    int32_t id = 1;
+    world.AddBody(E(id++), At({10, -0.5f, 10}), One(ColliderShape::Box({0, 0, 0}, {12, 0.5f, 12})));
+    for (int x = 0; x < 20; x += 2)
+        for (int z = 0; z < 20; z += 2) {
+            const ColliderShape shapes[] = {ColliderShape::Sphere({0, 0, 0}, 0.3f),
+                                            ColliderShape::Box({0, 0, 0}, {0.4f, 0.4f, 0.25f}, math::rotateY(0.3f)),
+                                            ColliderShape::CapsuleAlongAxis({0, 0, 0}, 0.2f, 1.5f, 0)};
+            world.AddBody(E(id++), At({float(x) + 0.5f, 0.5f, float(z) + 0.5f}), One(shapes[(x + z / 2) % 3]));
+        }
+    // A thin plate through the lattice, so segments meet it first and lattice bodies after, in its cells.
+    world.AddBody(E(id++), At({10, 0.5f, 10}, math::rotateY(0.5f)), One(ColliderShape::Box({0, 0, 0}, {5, 0.1f, 4})));
+    world.SetCellSize(1.0f);
+    world.Build();
+    ASSERT_EQ(world.CellSize(), 1.0f);
+
+    // Starts on a line, one fine step apart, or scattered around the lattice bodies.
+    auto line = [](float3 origin, float3 step) { return [=](int i) { return origin + step * float(i); }; };
+    auto nearBodies = [](int i) {
+        return float3(float(2 * (i % 10)) + 0.5f + 0.9f * std::sin(float(i)), 0.5f + 0.3f * std::cos(float(i) * 0.7f),
+                      float(2 * (i / 10 % 10)) + 0.5f + 0.9f * std::cos(float(i) * 1.3f));
+    };
+    struct Family {
+        const char* name;
+        float3 direction;  // the segment's displacement
+        std::function<float3(int)> start;
+        int steps;
+    };
+    const Family families[] = {
+        // Fine sweeps cross every cell border, so some segments run within a hair of one.
+        {"along +x", {25, 0, 0}, line({-3, 0.5f, 0}, {0, 0, 1.0f / 512}), 10240},
+        {"along -x", {-25, 0, 0}, line({22, 0.45f, 0}, {0, 0, 1.0f / 512}), 10240},
+        {"along +z", {0, 0, 25}, line({0, 0.55f, -3}, {1.0f / 512, 0, 0}), 10240},
+        {"along -z slightly down", {0, -0.4f, -25}, line({0, 0.75f, 22}, {1.0f / 512, 0, 0}), 10240},
+        {"down", {0, -3, 0}, line({0, 2.5f, 0}, {1.0f / 64, 0, 1.0f / 128}), 2560},
+        {"up from inside the ground", {0, 3, 0}, line({0, -0.5f, 0}, {1.0f / 64, 0, 1.0f / 128}), 2560},
+        {"diagonal", {20, 0, 20}, line({-2, 0.5f, 2}, {1.0f / 256, 0, -1.0f / 256}), 2048},
+        {"diagonal through corners", {-20, 0.5f, -20}, line({-1, 0.3f, -1}, {1.0f / 64, 0, 1.0f / 64}), 1600},
+        {"short, inside cells", {0.3f, 0.05f, -0.2f}, nearBodies, 4000},
+        {"points", {0, 0, 0}, nearBodies, 4000},
+        {"tiny sideways drift", {25, 1e-35f, -1e-34f}, line({-3, 0.5f, 0}, {0, 0, 1.0f / 128}), 2560},
+        {"from far outside", {60, -1, 60}, line({-30, 1.2f, -28}, {1.0f / 32, 0, -1.0f / 32}), 1280},
+    };
+    for (const Family& f : families) {
+        int hits = 0, bad = 0;
+        for (int i = 0; i < f.steps; ++i) {
+            const float3 a = f.start(i);
+            if (!SameRay(world, a, a + f.direction, hits)) ++bad;
+        }
+        EXPECT_EQ(bad, 0) << f.name;
+        EXPECT_GT(hits, f.steps / 50) << f.name;  // the family must meet bodies, or it proves nothing
+    }
+}
+
+// A body across many cells is one answer: one overlap entry, one hit, whichever cell finds it.
+TEST(PhysicsWorld, HugeBodiesAreMetOnce) {
+    struct Case {
+        const char* name;
+        ColliderShape shape;
+        quaternion rotation;
+    };
+    const Case cases[] = {
+        {"box over a hundred cells", ColliderShape::Box({0, 0, 0}, {6, 1, 4}), math::rotateY(0.4f)},
+        {"long capsule", ColliderShape::CapsuleAlongAxis({0, 0, 0}, 0.5f, 20, 0), math::rotateY(0.7f)},
+        {"sphere too big for the grid", ColliderShape::Sphere({0, 0, 0}, 30), math::identity()},
+    };
+    for (const Case& c : cases) {
+        PhysicsWorld world;
+        world.AddBody(E(1), At({-20, 0, -20}), One(ColliderShape::Sphere({0, 0, 0}, 0.5f)));
+        world.AddBody(E(2), At({0, 0, 0}, c.rotation), One(c.shape));
+        world.AddBody(E(3), At({20, 0, 20}), One(ColliderShape::Sphere({0, 0, 0}, 0.5f)));
+        world.SetCellSize(0.5f);
+        world.Build();
+        Queries q{world};
+        EXPECT_EQ(q.Overlap({0, 0, 0}, 8), std::vector<int32_t>{1}) << c.name;
+        EXPECT_EQ(q.Overlap({0, 0, 0}, 40), (std::vector<int32_t>{0, 1, 2})) << c.name;
+        RaycastHit hit;
+        for (const float3& from : {float3(-15, 0.2f, 0.3f), float3(15, -0.2f, 0.1f), float3(0.2f, 0.1f, -15)}) {
+            ASSERT_TRUE(q.Ray(from, -from, hit)) << c.name;
+            EXPECT_EQ(hit.BodyIndex, 1) << c.name;
+        }
+        ASSERT_TRUE(q.Ray({0.1f, 0.1f, 0.1f}, {0.1f, 0.1f, 0.1f}, hit)) << c.name;  // a point inside
+        EXPECT_EQ(hit.Fraction, 0.0f);
+    }
+}
+
+// Two bodies hit at exactly the same fraction, from cells met in either order: the lower index wins.
+TEST(PhysicsWorldRay, EqualFractionsGoToTheLowerIndexWhateverTheCell) {
+    for (float cell : {0.3f, 1.0f, 7.0f}) {
+        PhysicsWorld world;
+        // Two boxes whose faces at x = 5 and x = 6 coincide; the higher index spans more cells.
+        world.AddBody(E(1), At({0, 0, -40}), One(ColliderShape::Sphere({0, 0, 0}, 0.5f)));
+        world.AddBody(E(2), At({5.5f, 0, 2}), One(ColliderShape::Box({0, 0, 0}, {0.5f, 1, 2})));
+        world.AddBody(E(3), At({5.5f, 0, -3}), One(ColliderShape::Box({0, 0, 0}, {0.5f, 1, 4})));
+        world.SetCellSize(cell);
+        world.Build();
+        Queries q{world};
+        RaycastHit hit;
+        // Both span x in [5, 6] and overlap for z in [0, 1].
+        for (float z : {0.0f, 0.25f, 0.5f, 1.0f}) {
+            ASSERT_TRUE(q.Ray({0, 0, z}, {10, 0, z}, hit)) << cell << " " << z;
+            EXPECT_EQ(hit.Fraction, 0.5f);
+            EXPECT_EQ(hit.BodyIndex, 1) << cell << " " << z;
+            ASSERT_TRUE(q.Ray({10, 0, z}, {0, 0, z}, hit));
+            EXPECT_EQ(hit.Fraction, 0.4f);
+            EXPECT_EQ(hit.BodyIndex, 1) << cell << " " << z;
+        }
     }
 }
 
