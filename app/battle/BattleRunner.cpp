@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "BattleCensus.h"
+#include "BattleObserver.h"
 #include "BattleSession.h"
 #include "GeneratedBattle.h"
 #include "WorldStateHash.h"
@@ -36,7 +37,8 @@ std::string Fixed(double v, int digits) {
 
 }  // namespace
 
-int BattleRunner::Run(const BattleOptions& options, std::ostream& out, std::ostream& err, BattleResult* result) {
+int BattleRunner::Run(const BattleOptions& options, std::ostream& out, std::ostream& err, BattleResult* result,
+                      BattleObserver* observer) {
     BattleResult local;
     BattleResult& r = result ? *result : local;
     r = BattleResult{};
@@ -130,20 +132,31 @@ int BattleRunner::Run(const BattleOptions& options, std::ostream& out, std::ostr
 
     // The seam where the level's game states take over: today the battle starts at once.
     session.StartBattle();
+    std::string why;
+    if (observer && !observer->Begin(session, why)) {
+        err << "battle: " << why << "\n";
+        return 2;
+    }
 
     const auto wallStart = std::chrono::steady_clock::now();
     BattleCount now = start;
     const int64_t framesPerSecond = int64_t(1.0 / BattleSession::FrameSeconds + 0.5);
-    while (r.frames < options.frames) {
+    // Once the battle is over (or at the frame limit) frames go on only while an observer wants
+    // them (an open window); the summary counts the battle's own frames.
+    bool over = r.frames >= options.frames;
+    while (!over || (observer && observer->KeepsRunning(session))) {
         session.Frame();
-        ++r.frames;
-        now = census.Count();
-        if (!options.quiet && r.frames % framesPerSecond == 0) {
-            out << "t=" << r.frames / framesPerSecond << "s";
-            for (CountryOwner side : r.sides) out << "  " << SideName(scripts, side) << " " << now.LivingOf(side);
-            out << "  shells " << now.shells << "\n";
+        if (!over) {
+            ++r.frames;
+            now = census.Count();
+            if (!options.quiet && r.frames % framesPerSecond == 0) {
+                out << "t=" << r.frames / framesPerSecond << "s";
+                for (CountryOwner side : r.sides) out << "  " << SideName(scripts, side) << " " << now.LivingOf(side);
+                out << "  shells " << now.shells << "\n";
+            }
+            over = now.SidesStanding() < 2 || r.frames >= options.frames;
         }
-        if (now.SidesStanding() < 2) break;
+        if (observer && !observer->AfterFrame(session)) break;
     }
     const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 
@@ -165,5 +178,9 @@ int BattleRunner::Run(const BattleOptions& options, std::ostream& out, std::ostr
     out << "wall seconds: " << Fixed(wallSeconds, 3) << "\n";
     out << "frames per second: " << Fixed(wallSeconds > 0 ? double(r.frames) / wallSeconds : 0.0, 0) << "\n";
     out << "state hash: " << WorldStateHash::ToHex(r.stateHash) << "\n";
+    if (observer && !observer->End(session, out, why)) {
+        err << "battle: " << why << "\n";
+        return 2;
+    }
     return 0;
 }

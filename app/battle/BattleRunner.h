@@ -22,6 +22,8 @@
 
 #include "Combat/CountryOwner.h"
 
+class BattleObserver;
+
 struct BattleOptions {
     std::string scene = "Skirmish";
     std::string contentDir;      // empty: the build's content folder, or $BATTLE_CONTENT_DIR
@@ -49,5 +51,7 @@ class BattleRunner {
 public:
     // Exit code: 0 for a battle that ran (to its end or to the frame limit), 2 when the content,
     // the scene or an option is bad (with the reasons on `err`).
-    static int Run(const BattleOptions& options, std::ostream& out, std::ostream& err, BattleResult* result = nullptr);
+    // `observer` (optional) watches every frame: a window, a screenshot of the last frame.
+    static int Run(const BattleOptions& options, std::ostream& out, std::ostream& err, BattleResult* result = nullptr,
+                   BattleObserver* observer = nullptr);
 };

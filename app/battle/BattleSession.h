@@ -53,6 +53,8 @@ public:
     // input each frame reads, queued ahead by the caller.
     eng::SceneRuntime& Runtime() { return *runtime_; }
     eng::ScriptedInputSource& Input() { return input_; }
+    // The frame loop, for a window to give it its own input source.
+    eng::GameLoop& Loop() { return *loop_; }
 
 private:
     eng::ScriptRegistry scripts_;

@@ -1,14 +1,17 @@
-// battle: runs a battle scene headless and reports how it went. See BattleRunner.h for the output.
+// battle: runs a battle scene, headless or in a window, and reports how it went. See BattleRunner.h for
+// the output and BattleView.h for the window and the screenshot.
 #include <CLI/CLI.hpp>
 
 #include <iostream>
 
 #include "BattleRunner.h"
+#include "BattleView.h"
 #include "LevelRunner.h"
 
 int main(int argc, char** argv) {
     BattleOptions options;
-    CLI::App app{"Runs a battle without a window, at 1/60 s per frame, until one side has no living unit."};
+    CLI::App app{"Runs a battle at 1/60 s per frame until one side has no living unit: headless, or in a window "
+                 "with --window."};
     app.add_option("--scene", options.scene, "battle scene of content/scenes/ to load")->capture_default_str();
     app.add_option("--frames", options.frames, "stop after this many frames at the latest")
         ->capture_default_str()
@@ -29,7 +32,23 @@ int main(int argc, char** argv) {
     app.add_option("--scenario", options.scenario,
                    "play a level from a scenario file (its scene, taps, selections and button operations)")
         ->check(CLI::ExistingFile);
+    BattleViewSettings view;
+    app.add_option("--screenshot", view.screenshot,
+                   "write a PNG of the last frame, rendered offscreen through the scene's main camera");
+    app.add_flag("--window", view.window,
+                 "show the battle in a window until it is closed or Escape is pressed; with --frames, close "
+                 "after that many frames");
     CLI11_PARSE(app, argc, argv);
-    if (!options.scenario.empty()) return LevelRunner::Run(options, std::cout, std::cerr);
-    return BattleRunner::Run(options, std::cout, std::cerr);
+    if (!options.scenario.empty()) {
+        if (view.window || !view.screenshot.empty()) {
+            std::cerr << "battle: --window and --screenshot do not work with --scenario yet\n";
+            return 2;
+        }
+        return LevelRunner::Run(options, std::cout, std::cerr);
+    }
+    if (!view.window && view.screenshot.empty()) return BattleRunner::Run(options, std::cout, std::cerr);
+    if (view.window && app.count("--frames")) view.closeAfterFrames = options.frames;
+    view.title = "Battle: " + (options.unitsPerSide > 0 ? std::string("generated battle") : options.scene);
+    BattleView observer(view);
+    return BattleRunner::Run(options, std::cout, std::cerr, nullptr, &observer);
 }
