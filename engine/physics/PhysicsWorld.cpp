@@ -360,9 +360,14 @@ bool PhysicsWorld::CastRayBruteForce(const RaycastInput& input, RaycastHit& hit)
 }
 
 bool PhysicsWorld::CastRay(const RaycastInput& input, RaycastHit& hit) const {
+    using namespace lanes;
     if (!m_Built) return CastRayBruteForce(input, hit);
-    if (!validRay(input)) return false;
-    const QueryRay ray(input.Start, input.End - input.Start);
+    const V4 start = Set(input.Start.x, input.Start.y, input.Start.z, 0.0f);
+    const V4 end = Set(input.End.x, input.End.y, input.End.z, 0.0f);
+    // Finite unless some exponent is all ones (inf and NaN).
+    const V4 exponent = Splat(INFINITY);
+    if (Mask(Or(Equal(And(start, exponent), exponent), Equal(And(end, exponent), exponent)))) return false;
+    const QueryRay ray(start, Sub(end, start));
     RayBest best;
     for (int32_t i : m_LargeBodies)
         if (shapetests::RayTouchesBounds(ray, m_BodyBounds[size_t(i)].Min, m_BodyBounds[size_t(i)].Max, best.Fraction))

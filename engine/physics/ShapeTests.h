@@ -27,17 +27,22 @@ struct QueryRay {
 
     // From a start and the full displacement (end - start).
     QueryRay(const float3& start, const float3& delta)
-        : Start(start), Delta(delta), DeltaSq(math::dot(Delta, Delta)) {
-        StartV = Set(Start.x, Start.y, Start.z, 0.0f);
-        DeltaV = Set(Delta.x, Delta.y, Delta.z, 0.0f);
-        V4 d = Set(Delta.x, Delta.y, Delta.z, 1.0f);
+        : QueryRay(Set(start.x, start.y, start.z, 0.0f), Set(delta.x, delta.y, delta.z, 0.0f)) {}
+    // The same from rows (lane 3 is 0).
+    QueryRay(V4 start, V4 delta) : StartV(start), DeltaV(delta) {
+        float s[4], d[4];
+        Store(s, start);
+        Store(d, delta);
+        Start = float3(s[0], s[1], s[2]);
+        Delta = float3(d[0], d[1], d[2]);
+        DeltaSq = math::dot(Delta, Delta);
         const V4 tiny = Splat(1e-30f);
-        const V4 sign = And(d, NotEqual(d, Zero()));  // -0 counts as 0
-        d = Select(Less(Abs(d), tiny), Or(tiny, And(sign, Splat(-0.0f))), d);
-        InvDeltaV = And(Div(Splat(1.0f), d), XyzMask());
-        DeltaX = Splat(Delta.x);
-        DeltaY = Splat(Delta.y);
-        DeltaZ = Splat(Delta.z);
+        const V4 sign = And(And(delta, NotEqual(delta, Zero())), Splat(-0.0f));  // -0 counts as 0
+        const V4 guarded = Select(Less(Abs(delta), tiny), Or(tiny, sign), delta);
+        InvDeltaV = And(Div(Splat(1.0f), guarded), XyzMask());
+        DeltaX = Broadcast<0>(delta);
+        DeltaY = Broadcast<1>(delta);
+        DeltaZ = Broadcast<2>(delta);
     }
 
     float3 InsideNormal() const { return -math::normalizesafe(Delta); }
