@@ -246,3 +246,32 @@ TEST(Placement, ClearAllInANormalLevelKeepsTheEnemy) {
     EXPECT_EQ(s.Units(), std::vector<Entity>{enemy});
     EXPECT_EQ(s.money->money(), 1600);
 }
+
+// One finger that just touched down is a tap; two fingers are a camera gesture, though a mouse
+// click in the same frame still counts.
+TEST(Placement, SingleNewTouchOrLeftClickTaps) {
+    struct Case {
+        const char* name;
+        int fingers;
+        bool click;
+        bool placed;
+    };
+    for (const Case& c : {Case{"one finger", 1, false, true}, Case{"two fingers", 2, false, false},
+                          Case{"two fingers and a click", 2, true, true}, Case{"nothing", 0, false, false}}) {
+        SCOPED_TRACE(c.name);
+        MatchScene s;
+        s.Start({});
+        s.spawner->SelectUnit(RiflemanId);
+        const eng::float3 pixel = IMainCamera::Main()->WorldToScreenPoint(PlayerZone);
+        std::vector<eng::InputEvent> events;
+        for (int f = 0; f < c.fingers; ++f) events.push_back(eng::InputEvent::TouchBegin(f, {pixel.x + 40.0f * f, pixel.y}));
+        if (c.click) {
+            events.push_back(eng::InputEvent::MouseMove({pixel.x, pixel.y}));
+            events.push_back(eng::InputEvent::MouseButtonDown(0));
+        }
+        s.input.QueueFrame(events);
+        s.Frame(1);
+
+        EXPECT_EQ(s.UnitCount(), c.placed ? 1 : 0);
+    }
+}
