@@ -69,6 +69,7 @@ inline U4 SplatWord(uint32_t v) { return _mm_set1_epi32(int32_t(v)); }
 inline U4 AndWords(U4 a, U4 b) { return _mm_and_si128(a, b); }
 inline U4 OrWords(U4 a, U4 b) { return _mm_or_si128(a, b); }
 inline V4 EqualWords(U4 a, U4 b) { return _mm_castsi128_ps(_mm_cmpeq_epi32(a, b)); }
+inline V4 WordsAsFloats(U4 a) { return _mm_castsi128_ps(a); }
 
 #else
 
@@ -159,6 +160,9 @@ inline U4 OrWords(U4 a, U4 b) { return {{a.v[0] | b.v[0], a.v[1] | b.v[1], a.v[2
 inline V4 EqualWords(U4 a, U4 b) {
     return {{detail::Truth(a.v[0] == b.v[0]), detail::Truth(a.v[1] == b.v[1]), detail::Truth(a.v[2] == b.v[2]),
              detail::Truth(a.v[3] == b.v[3])}};
+}
+inline V4 WordsAsFloats(U4 a) {
+    return {{detail::Float(a.v[0]), detail::Float(a.v[1]), detail::Float(a.v[2]), detail::Float(a.v[3])}};
 }
 
 #endif

@@ -41,6 +41,9 @@ constexpr double kThinAxisCells = 4.0;
 constexpr uint32_t kFlagBits = 6;
 constexpr uint32_t kLowestFlags = 7;
 
+// One lane's bits set, for stepping one axis of four-lane values.
+alignas(16) const uint32_t kLane[3][4] = {{~0u, 0, 0, 0}, {0, ~0u, 0, 0}, {0, 0, ~0u, 0}};
+
 // Whole cells an extent spans at most, for an edge with reciprocal inv.
 float cellsAcross(float extent, float inv) {
     float c = std::min(extent * inv, 1e9f);  // keeps the truncation below in range
@@ -400,11 +403,11 @@ void PhysicsWorld::WalkGrid(const QueryRay& ray, RayBest& best) const {
     // The next border: the cell's upper face going forward, its lower face going back.
     const V4 border = Add(gmin, Mul(Add(cellF, And(forward, Splat(1.0f))), cellSize));
     const V4 moving = Or(forward, backward);
-    float tNext[4], tDelta[4];
-    Store(tNext, Select(moving, Mul(Sub(border, ray.StartV), ray.InvDeltaV), Splat(INFINITY)));
-    Store(tDelta, Select(moving, Abs(Mul(cellSize, ray.InvDeltaV)), Splat(INFINITY)));
+    V4 tNext = Select(moving, Mul(Sub(border, ray.StartV), ray.InvDeltaV), Splat(INFINITY));
+    const V4 tDelta = Select(moving, Abs(Mul(cellSize, ray.InvDeltaV)), Splat(INFINITY));
     const unsigned fwd = unsigned(Mask(forward)) & 7, bwd = unsigned(Mask(backward)) & 7;
     const int32_t stride[3] = {1, m_Dims.x, m_Dims.x * m_Dims.y};
+    const uint32_t dims[3] = {uint32_t(m_Dims.x), uint32_t(m_Dims.y), uint32_t(m_Dims.z)};  // glm's [] is a switch
     int32_t step[3], cellStep[3];
     for (int i = 0; i < 3; ++i) {
         step[i] = int32_t((fwd >> i) & 1) - int32_t((bwd >> i) & 1);
@@ -437,17 +440,16 @@ void PhysicsWorld::WalkGrid(const QueryRay& ray, RayBest& best) const {
             for (unsigned lanes = unsigned(Mask(And(LessEqual(enter, exit), fresh))); lanes != 0; lanes &= lanes - 1)
                 RayBody(int32_t(b->Items[__builtin_ctz(lanes)] >> kFlagBits), ray, best);
         }
-        // The nearest border; ties go to the lower axis.
-        int axis = tNext[1] < tNext[0];
-        float tExit = axis ? tNext[1] : tNext[0];
-        axis = tNext[2] < tExit ? 2 : axis;
-        tExit = tNext[2] < tExit ? tNext[2] : tExit;
-        // Later cells start at tExit; equal fractions still need a look for the lower index.
-        if (tExit > t1 || tExit > best.Fraction) break;
+        // The nearest border, found without branches (which axis comes next is anyone's guess);
+        // ties go to the lower axis. Later cells start there; equal fractions still need a look
+        // for the lower index.
+        const float tExit = Min3(tNext);
+        if (tExit > std::min(t1, best.Fraction)) break;
+        const int axis = __builtin_ctz(unsigned(Mask(Equal(tNext, Splat(tExit)))));
         cell[axis] += step[axis];
-        if (uint32_t(cell[axis]) >= uint32_t(m_Dims[axis])) break;
+        if (uint32_t(cell[axis]) >= dims[axis]) break;
         c += cellStep[axis];
-        tNext[axis] += tDelta[axis];
+        tNext = Add(tNext, And(tDelta, WordsAsFloats(LoadWords(kLane[axis]))));
         need = SplatWord(enterFlags & (9u << axis));
     }
 }
