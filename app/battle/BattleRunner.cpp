@@ -130,7 +130,8 @@ int BattleRunner::Run(const BattleOptions& options, std::ostream& out, std::ostr
     out << "scene: " << sceneName << "\n";
     out << "sides: " << sideList(start) << "\n";
 
-    // The seam where the level's game states take over: today the battle starts at once.
+    // A plain battle scene has no game states: the battle starts at once. Levels go through
+    // LevelRunner.
     session.StartBattle();
     std::string why;
     if (observer && !observer->Begin(session, why)) {

@@ -36,9 +36,9 @@ public:
     // Makes `scene` the active scene, its entity content baked into the world.
     void LoadScene(std::unique_ptr<eng::Scene> scene);
 
-    // Puts the world into the battle. Until the game states drive a level, this stands in for
-    // entering the playing state: the playing group and the agents' locomotion run, the
-    // preparation group does not. The match flow replaces this with the level's own start.
+    // Puts the world into the battle for a scene without game states: the playing group and the
+    // agents' locomotion run, the preparation group does not. Levels start through their own
+    // game states instead (LevelRunner).
     void StartBattle();
 
     // One frame of the game at the fixed frame time.
