@@ -10,11 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/GraphicsDevice.h"
+#include "BenchGpu.h"
 #include "engine/render/Png.h"
-#include "engine/render/RenderTarget.h"
-#include "engine/render/ShapeRenderer.h"
-#include "engine/render/Window.h"
 
 namespace {
 
@@ -57,33 +54,7 @@ Battle MakeBattle(int units) {
     return b;
 }
 
-struct Gpu {
-    std::unique_ptr<Window> window;
-    std::unique_ptr<GraphicsDevice> device;
-    std::unique_ptr<RenderTarget> target;
-    std::unique_ptr<ShapeRenderer> renderer;
-};
-
-Gpu& GetGpu() {
-    static Gpu gpu = [] {
-        Gpu g;
-        std::string error;
-        WindowSettings settings;
-        settings.hidden = true;
-        g.window = Window::Create(settings, error);
-        if (g.window) g.device = GraphicsDevice::Create(*g.window, error);
-        if (g.device) g.target = RenderTarget::Create(1280, 720, error);
-        if (g.target) g.renderer = ShapeRenderer::Create(error);
-        if (!g.renderer) {
-            std::fprintf(stderr, "render bench: %s\n", error.c_str());
-            std::exit(1);
-        }
-        std::fprintf(stderr, "render bench on %s (video driver %s)\n",
-                     g.device->Description().c_str(), g.window->VideoDriver().c_str());
-        return g;
-    }();
-    return gpu;
-}
+using Gpu = BenchGpu;
 
 Camera BattleCamera(RenderTarget* target) {
     Camera camera;
@@ -107,7 +78,7 @@ void RenderBattle(Gpu& gpu, const Battle& b) {
 }
 
 void BM_RenderBattleFrame(benchmark::State& state) {
-    Gpu& gpu = GetGpu();
+    Gpu& gpu = BenchGpu::Get();
     const Battle battle = MakeBattle(int(state.range(0)));
     for (auto _ : state) {
         RenderBattle(gpu, battle);
