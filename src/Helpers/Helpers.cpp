@@ -6,8 +6,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneRuntime.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/UiSystem.h"
 
-bool Helpers::IsOverUI() { return false; }
+bool Helpers::IsOverUI() { return eng::UiSystem::IsPointerOverAnyUI(); }
 
 void Helpers::DeleteChilds(eng::Transform& transform) {
     eng::SceneRuntime* runtime = transform.GetGameObject().GetScene().Runtime();

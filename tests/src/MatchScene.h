@@ -5,6 +5,7 @@
 // world. Frames last 1/64 s, so half-second waits end on exact frames.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -45,6 +46,7 @@
 #include "engine/scene/EntityContent.h"
 #include "engine/scene/GameLoop.h"
 #include "engine/scene/SceneRuntime.h"
+#include "engine/ui/UiSystem.h"
 #include "src/BattleTestWorld.h"
 
 class MatchScene {
@@ -72,6 +74,9 @@ public:
         std::optional<size_t> spawnerUnits;
         std::vector<Zone> zones{{SpawnZoneType::Player, {0, 0, -20}, {0, 0, 0}},
                                 {SpawnZoneType::Enemy, {0, 0, 20}, {0, 180, 0}}};
+        // A headless interface for the scene's canvases, which `addObjects` may add.
+        bool ui = false;
+        std::function<void(eng::Scene&)> addObjects;
     };
 
     BattleTestWorld w;
@@ -81,6 +86,8 @@ public:
     eng::SceneInjection injection{runtime};
     eng::ScriptedInputSource input;
     eng::GameLoop loop{runtime, &w.world, &eng::Input::Default(), &input};
+
+    std::unique_ptr<eng::UiSystem> ui;
 
     LevelRules* rules = nullptr;
     MoneyHandler* money = nullptr;
@@ -115,6 +122,7 @@ public:
     }
     ~MatchScene() {
         runtime.ReplaceScene(std::make_unique<eng::Scene>("Empty"));
+        ui.reset();
         eng::AnalyticsService::Default().SetSink(previousAnalytics_);
         eng::Log::SetSink(previousLog_);
         eng::Input::Default() = eng::Input{};
@@ -186,6 +194,11 @@ public:
             box.size = {20, 0.2f, 10};
         }
 
+        if (o.addObjects) o.addObjects(*scene);
+        if (o.ui) {
+            ui = std::make_unique<eng::UiSystem>(eng::UiSystem::Settings{&runtime, nullptr, nullptr, nullptr, 1280, 720});
+            loop.render = [this] { ui->Frame(); };
+        }
         money->moneyValueChanged.Subscribe([this](int amount) { moneyChanges.push_back(amount); });
         counter->UnitsCountChanged.Subscribe([this](int a, int b) { counts.emplace_back(a, b); });
         runtime.ReplaceScene(std::move(scene));

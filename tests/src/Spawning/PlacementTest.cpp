@@ -5,6 +5,9 @@
 
 #include "Combat/UnitComponent.h"
 #include "Spawning/ECS/SetOwnerToChildsCommand.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiImage.h"
 #include "src/MatchScene.h"
 
 using eng::Entity;
@@ -273,5 +276,36 @@ TEST(Placement, SingleNewTouchOrLeftClickTaps) {
         s.Frame(1);
 
         EXPECT_EQ(s.UnitCount(), c.placed ? 1 : 0);
+    }
+}
+
+// The interface takes the taps over it, not the battlefield behind.
+TEST(Placement, TapOnTheInterfaceOverAZoneDoesNothing) {
+    for (bool panel : {false, true}) {
+        SCOPED_TRACE(panel ? "panel over the zone" : "no panel");
+        MatchScene s;
+        MatchScene::Options o;
+        o.ui = true;
+        o.addObjects = [panel](eng::Scene& scene) {
+            if (!panel) return;
+            eng::GameObject& canvas = scene.CreateObject("Canvas");
+            canvas.AddScript<eng::Canvas>();
+            eng::GameObject& picture = scene.CreateObject("Panel", &canvas);
+            auto& rect = picture.AddScript<eng::RectTransform>();
+            rect.anchorMin = {0, 0};
+            rect.anchorMax = {1, 1};  // the whole screen
+            picture.AddScript<eng::UiImage>();
+        };
+        s.Start(o);
+        s.spawner->SelectUnit(TankId);
+        const size_t logFrom = s.log.size();
+
+        s.ClickAt(PlayerZone);
+
+        EXPECT_EQ(s.UnitCount(), panel ? 0 : 1);
+        EXPECT_EQ(s.money->money(), panel ? 1000 : 400);
+        if (panel) {
+            EXPECT_EQ(s.LogSince(logFrom), Lines{});
+        }
     }
 }
