@@ -311,39 +311,56 @@ TEST(BlendScreenOverTest, TheScreensAlphaChoosesBetweenItAndTheCapture) {
     }
 }
 
-// The scene capture: a green box before the camera; the render slot draws it to the screen
-// each frame, then an "interface" of two rectangles: opaque yellow, and magenta with alpha 0.
+// The scene capture: a green box up and left of the middle of the view. The render slot draws
+// each frame offscreen and copies it to the screen, then draws an "interface" of two
+// rectangles: opaque yellow, and magenta with alpha 0. (The frame is not drawn onto the screen
+// directly: software GL then loses cast shapes drawn offscreen afterwards.)
 class SceneCapture : public ScreenshotTools {
 protected:
     SceneScreenshotHandler* handler = nullptr;
     TestModel* box = nullptr;
     bool drawInterface = true;
     const LocalDateTime fixedTime{2024, 3, 9, 7, 5, 2};
+    std::unique_ptr<eng::RenderTarget> frame;
 
     static constexpr int OpaqueX = 10, OpaqueY = 10, ClearX = 120, ClearY = 80, Size = 20;
 
     void Start(bool renderUI) {
+        std::string error;
+        frame = eng::RenderTarget::Create(160, 120, error);
+        ASSERT_TRUE(frame) << error;
         auto scene = std::make_unique<eng::Scene>("Battle");
         box = &AddModel(*scene, "Box", Green, nullptr);
+        box->GetTransform().localPosition = {-3, 2, 0};
         handler = &scene->CreateObject("Screenshots").AddScript<SceneScreenshotHandler>();
         handler->renderUI = renderUI;
         handler->localTime = [this] { return fixedTime; };
-        loop.render = [this] {
-            drawing.Render(drawing.main);
-            if (!drawInterface) return;
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(OpaqueX, OpaqueY, Size, Size);
-            glClearColor(1, 1, 0, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
-            glScissor(ClearX, ClearY, Size, Size);
-            glClearColor(1, 0, 1, 0);
-            glClear(GL_COLOR_BUFFER_BIT);
-            glDisable(GL_SCISSOR_TEST);
-        };
+        loop.render = [this] { DrawFrame(); };
         runtime.ReplaceScene(std::move(scene));
         Frame();
     }
-    void TearDown() override { loop.render = nullptr; }
+    void DrawFrame() {
+        eng::Camera camera = drawing.main;
+        camera.targetTexture = frame.get();
+        drawing.Render(camera);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, frame->Framebuffer());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, 160, 120, 0, 0, 160, 120, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        if (!drawInterface) return;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(OpaqueX, OpaqueY, Size, Size);
+        glClearColor(1, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glScissor(ClearX, ClearY, Size, Size);
+        glClearColor(1, 0, 1, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    }
+    void TearDown() override {
+        loop.render = nullptr;
+        frame.reset();
+    }
 
     std::string ExpectedPath() const { return dataDir.string() + "/Sprites/Screenshots/Screenshot_2024-03-09_07-05-02.png"; }
     // The scene alone, rendered offscreen the way the capture is.
@@ -367,7 +384,7 @@ TEST_F(SceneCapture, WithoutTheInterfaceTheFileHoldsTheRenderedFrameAndIsWritten
     // The render slot runs after the frame's updates: the file must already be there.
     loop.render = [&] {
         writtenInUpdate = fs::exists(ExpectedPath());
-        drawing.Render(drawing.main);
+        DrawFrame();
     };
     Frame({eng::InputEvent::KeyDown(eng::KeyCode::P)});
     EXPECT_TRUE(writtenInUpdate);
@@ -386,7 +403,8 @@ TEST_F(SceneCapture, WithoutTheInterfaceTheFileHoldsTheRenderedFrameAndIsWritten
         for (int x = 0; x < screen.Width(); ++x)
             if (file->Pixel(x, y) != screen.GetPixel(x, y)) ++different;
     EXPECT_EQ(different, 0);
-    EXPECT_EQ(Dominant(file->Pixel(80, 60)), 1) << "the box in the middle";
+    EXPECT_EQ(Dominant(file->Pixel(50, 80)), 1) << "the box, up and left";
+    EXPECT_EQ(Dominant(file->Pixel(110, 40)), 2) << "the sky, down and right";
 }
 
 TEST_F(SceneCapture, WithTheInterfaceTheFinishedScreenIsBlendedOverByItsAlpha) {
@@ -421,7 +439,7 @@ TEST_F(SceneCapture, WithoutAnOverlayCanvasTheToolSaysSoAndLeavesTheInterfaceOut
     bool writtenInUpdate = false;
     loop.render = [&] {
         writtenInUpdate = fs::exists(ExpectedPath());
-        drawing.Render(drawing.main);
+        DrawFrame();
     };
     Frame({eng::InputEvent::KeyDown(eng::KeyCode::P)});
     EXPECT_TRUE(writtenInUpdate);
@@ -460,7 +478,7 @@ TEST_F(SceneCapture, TwoCapturesInOneSecondShareTheNameAndTheLaterOneStays) {
     EXPECT_EQ(FilesInFolder(), std::vector<std::string>{"Screenshot_2024-03-09_07-05-02.png"});
     const std::optional<Png> file = ReadPng(ExpectedPath());
     ASSERT_TRUE(file);
-    EXPECT_EQ(Dominant(file->Pixel(80, 60)), 0) << "the red box of the second capture";
+    EXPECT_EQ(Dominant(file->Pixel(50, 80)), 0) << "the red box of the second capture";
 }
 
 TEST_F(SceneCapture, AFailedWriteIsAnErrorLineAndNoSavedLine) {
