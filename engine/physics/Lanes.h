@@ -41,6 +41,8 @@ inline V4 Select(V4 mask, V4 a, V4 b) { return _mm_or_ps(_mm_and_ps(mask, a), _m
 inline int Mask(V4 m) { return _mm_movemask_ps(m); }
 template <int I> inline V4 Broadcast(V4 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(I, I, I, I)); }
 inline float First(V4 v) { return _mm_cvtss_f32(v); }
+// Lane 3 of a, b and c (then c's again).
+inline V4 LastLanes(V4 a, V4 b, V4 c) { return _mm_shuffle_ps(_mm_unpackhi_ps(a, b), c, _MM_SHUFFLE(3, 3, 3, 2)); }
 // Over lanes 0..2.
 inline float Max3(V4 v) {
     return _mm_cvtss_f32(_mm_max_ss(_mm_max_ss(v, Broadcast<1>(v)), Broadcast<2>(v)));
@@ -129,6 +131,7 @@ inline int Mask(V4 m) {
 }
 template <int I> inline V4 Broadcast(V4 v) { return Splat(v.v[I]); }
 inline float First(V4 v) { return v.v[0]; }
+inline V4 LastLanes(V4 a, V4 b, V4 c) { return {{a.v[3], b.v[3], c.v[3], c.v[3]}}; }
 inline float Max3(V4 v) {
     float m = v.v[0] > v.v[1] ? v.v[0] : v.v[1];
     return m > v.v[2] ? m : v.v[2];

@@ -98,13 +98,13 @@ inline float3 Row3(const float* row) { return float3(row[0], row[1], row[2]); }
 inline bool RaySphere(const WorldShape& s, const QueryRay& r, float maxFraction, float& fraction, float3& normal) {
     const float3 center = s.CenterPoint();
     float3 m = r.Start - center;
-    if (math::dot(m, m) <= s.RadiusSq) {
+    if (math::dot(m, m) <= s.Rows[0][1]) {
         fraction = 0.0f;
         normal = r.InsideNormal();
         return true;
     }
     float t;
-    if (!detail::RaySphereOutside(r, center, s.Radius, maxFraction, t)) return false;
+    if (!detail::RaySphereOutside(r, center, s.Rows[0][0], maxFraction, t)) return false;
     fraction = t;
     normal = math::normalizesafe(r.At(t) - center);
     return true;
@@ -116,7 +116,8 @@ inline bool RayBox(const WorldShape& s, const QueryRay& r, float maxFraction, fl
     // Box-space start and direction, one axis per lane (lane 3 is 0 in both).
     const V4 p = Add(Add(Mul(r0, Broadcast<0>(rel)), Mul(r1, Broadcast<1>(rel))), Mul(r2, Broadcast<2>(rel)));
     const V4 d = Add(Add(Mul(r0, r.DeltaX), Mul(r1, r.DeltaY)), Mul(r2, r.DeltaZ));
-    const V4 h = Load(s.Half);
+    // The half-extents sit in lane 3 of the rows; lane 3 of p and d is then of no use and never read.
+    const V4 h = LastLanes(r0, r1, r2);
     const V4 negH = Negate(h);
     const V4 parallel = Equal(d, Zero());
     // A segment parallel to a slab must lie inside it.
@@ -148,13 +149,13 @@ inline bool RayBox(const WorldShape& s, const QueryRay& r, float maxFraction, fl
 inline bool RayCapsule(const WorldShape& s, const QueryRay& r, float maxFraction, float& fraction, float3& normal) {
     const float3 a = detail::Row3(s.Rows[0]);
     const float3 u = detail::Row3(s.Rows[2]);
-    const float len = s.Half[0];
+    const float len = s.Rows[2][3], radius = s.Rows[0][3], radiusSq = s.Rows[1][3];
     const float3& start = r.Start;
     const float3& delta = r.Delta;
     float3 m = start - a;
     float md = math::dot(m, u);
     float proj = math::clamp(md, 0.0f, len);
-    if (math::distancesq(start, a + u * proj) <= s.RadiusSq) {
+    if (math::distancesq(start, a + u * proj) <= radiusSq) {
         fraction = 0.0f;
         normal = r.InsideNormal();
         return true;
@@ -165,7 +166,7 @@ inline bool RayCapsule(const WorldShape& s, const QueryRay& r, float maxFraction
     float3 mp = m - u * md;
     float3 dp = delta - u * dd;
     float qa = math::dot(dp, dp);
-    float qc = math::dot(mp, mp) - s.RadiusSq;
+    float qc = math::dot(mp, mp) - radiusSq;
     float side = md;  // where along the axis the ray comes within reach
     if (qc > 0.0f) {
         if (qa == 0.0f) return false;  // parallel to the axis, outside its reach
@@ -184,14 +185,14 @@ inline bool RayCapsule(const WorldShape& s, const QueryRay& r, float maxFraction
     }
     float t;
     const float3 cap = side < 0.0f ? a : detail::Row3(s.Rows[1]);
-    if (!detail::RaySphereOutside(r, cap, s.Radius, maxFraction, t)) return false;
+    if (!detail::RaySphereOutside(r, cap, radius, maxFraction, t)) return false;
     fraction = t;
     normal = math::normalizesafe(r.At(t) - cap);
     return true;
 }
 
 inline bool RayShape(const WorldShape& s, const QueryRay& r, float maxFraction, float& fraction, float3& normal) {
-    switch (s.Type) {
+    switch (s.Type()) {
     case ColliderShapeType::Box: return RayBox(s, r, maxFraction, fraction, normal);
     case ColliderShapeType::Capsule: return RayCapsule(s, r, maxFraction, fraction, normal);
     case ColliderShapeType::Sphere:
@@ -211,12 +212,13 @@ struct QuerySphere {
 };
 
 inline bool SphereShape(const WorldShape& s, const QuerySphere& q) {
-    switch (s.Type) {
+    switch (s.Type()) {
     case ColliderShapeType::Box: {
         const V4 rel = Sub(q.CenterV, Load(s.Center));
-        const V4 p = Add(Add(Mul(Load(s.Rows[0]), Broadcast<0>(rel)), Mul(Load(s.Rows[1]), Broadcast<1>(rel))),
-                         Mul(Load(s.Rows[2]), Broadcast<2>(rel)));
-        V4 excess = Max(Sub(Abs(p), Load(s.Half)), Zero());
+        const V4 r0 = Load(s.Rows[0]), r1 = Load(s.Rows[1]), r2 = Load(s.Rows[2]);
+        const V4 p = Add(Add(Mul(r0, Broadcast<0>(rel)), Mul(r1, Broadcast<1>(rel))), Mul(r2, Broadcast<2>(rel)));
+        const V4 h = LastLanes(r0, r1, r2);
+        V4 excess = Max(Sub(Abs(p), h), Zero());
         excess = Mul(excess, excess);
         float e[4];
         Store(e, excess);
@@ -225,13 +227,13 @@ inline bool SphereShape(const WorldShape& s, const QuerySphere& q) {
     case ColliderShapeType::Capsule: {
         const float3 a = detail::Row3(s.Rows[0]);
         const float3 u = detail::Row3(s.Rows[2]);
-        float along = math::clamp(math::dot(q.Center - a, u), 0.0f, s.Half[0]);
-        float r = s.Radius + q.Radius;
+        float along = math::clamp(math::dot(q.Center - a, u), 0.0f, s.Rows[2][3]);
+        float r = s.Rows[0][3] + q.Radius;
         return math::distancesq(q.Center, a + u * along) <= r * r;
     }
     case ColliderShapeType::Sphere:
     default: {
-        float r = s.Radius + q.Radius;
+        float r = s.Rows[0][0] + q.Radius;
         return math::distancesq(q.Center, s.CenterPoint()) <= r * r;
     }
     }

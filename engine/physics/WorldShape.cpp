@@ -32,7 +32,6 @@ WorldShape WorldShape::Place(const ColliderShape& shape, const float4x4& localTo
 
 void WorldShape::Place(const ColliderShape& shape, const float4x4& localToWorld, const glm::mat3& basis, float scale,
                        WorldShape& w) {
-    w.Type = shape.Type;
     const float3 center = math::transform(localToWorld, shape.Center);
     put3(w.Center, center);
     const float radius = positive(shape.Radius) * scale;
@@ -40,21 +39,21 @@ void WorldShape::Place(const ColliderShape& shape, const float4x4& localToWorld,
     const glm::mat3 axes =
         isIdentity(shape.Orientation) ? basis : basis * glm::mat3_cast(math::normalize(shape.Orientation));
     float3 lo, hi;
+    ColliderShapeType type = shape.Type;
     switch (shape.Type) {
     case ColliderShapeType::Box: {
         const float3 half = glm::max(shape.HalfExtents, float3(0.0f)) * scale;
         float3 extent(0.0f);
         for (int i = 0; i < 3; ++i) {
             for (int j = 0; j < 3; ++j) w.Rows[j][i] = axes[i][j];
+            w.Rows[i][3] = half[i];
             extent += glm::abs(axes[i]) * half[i];
         }
-        put3(w.Half, half);
         lo = center - extent;
         hi = center + extent;
         break;
     }
     case ColliderShapeType::Capsule: {
-        w.Radius = radius;
         const float3 u = math::normalizesafe(axes[1], float3(0, 1, 0));
         w.HalfSegment = positive(0.5f * shape.Height * scale - radius);
         const float len = 2.0f * w.HalfSegment;
@@ -62,7 +61,9 @@ void WorldShape::Place(const ColliderShape& shape, const float4x4& localToWorld,
         put3(w.Rows[0], a);
         put3(w.Rows[1], a + u * len);
         put3(w.Rows[2], u);
-        w.Half[0] = len;
+        w.Rows[0][3] = radius;
+        w.Rows[1][3] = radius * radius;
+        w.Rows[2][3] = len;
         const float3 b = center + u * w.HalfSegment;
         lo = glm::min(a, b) - float3(radius);
         hi = glm::max(a, b) + float3(radius);
@@ -70,13 +71,14 @@ void WorldShape::Place(const ColliderShape& shape, const float4x4& localToWorld,
     }
     case ColliderShapeType::Sphere:
     default:
-        w.Type = ColliderShapeType::Sphere;
-        w.Radius = radius;
+        type = ColliderShapeType::Sphere;
+        w.Rows[0][0] = radius;
+        w.Rows[0][1] = radius * radius;
         lo = center - float3(radius);
         hi = center + float3(radius);
         break;
     }
-    w.RadiusSq = w.Radius * w.Radius;
+    w.Center[3] = float(int32_t(type));
     put3(w.Min, lo);
     put3(w.Max, hi);
 }
@@ -86,10 +88,13 @@ bool WorldShape::IsFinite() const {
     // A float is finite unless its exponent bits are all set; masked to those bits, inf and NaN
     // both read +inf.
     const V4 exponent = Splat(INFINITY);
-    const float* rows[] = {Center, Min, Max, Rows[0], Rows[1], Rows[2], Half};
-    V4 bad = Zero();
-    for (const float* row : rows) bad = Or(bad, Equal(And(Load(row), exponent), exponent));
-    return Mask(bad) == 0 && std::isfinite(Radius) && std::isfinite(HalfSegment);
+    auto bad = [&](const float* row) { return Mask(Equal(And(Load(row), exponent), exponent)); };
+    // A squared radius may overflow where the radius does not: it is left out.
+    const int squared = Type() == ColliderShapeType::Capsule ? 0 : 2;
+    const int squaredCapsule = Type() == ColliderShapeType::Capsule ? 8 : 0;
+    return (bad(Center) | (bad(Rows[0]) & ~squared) | (bad(Rows[1]) & ~squaredCapsule) | bad(Rows[2]) | bad(Min) |
+            bad(Max)) == 0 &&
+           std::isfinite(HalfSegment);
 }
 
 void WorldShape::Pad(float pad) {

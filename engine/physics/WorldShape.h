@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/math/Math.h"
@@ -7,23 +8,29 @@
 namespace eng {
 
 // A collider shape placed in the world, with what the exact tests need worked out once when the
-// body is added. Rows are four floats, 16-byte aligned, so the queries load them whole; the fourth
-// lane of Center, Min, Max and the box rows is 0.
+// body is added. Rows are four floats, 16-byte aligned, so the queries load them whole. The first
+// cache line holds all an exact test reads:
+//   Center: the centre, and the type (as 0, 1 or 2) in lane 3.
+//   Box: Rows[j] holds component j of the box's three unit axes (the transposed rotation), so the
+//        box-space coordinates of v are Rows[0] * v.x + Rows[1] * v.y + Rows[2] * v.z; lane 3 of
+//        Rows[j] is the half-extent along axis j.
+//   Capsule: Rows[0] and Rows[1] are the ends A and B of the inner segment, Rows[2] the unit axis
+//        from A to B; lane 3 holds the radius, its square and the segment's length.
+//   Sphere: Rows[0] holds the radius and its square.
+// The second holds the bounds (lane 3 is 0), read only for bodies of several shapes.
 struct alignas(16) WorldShape {
-    ColliderShapeType Type = ColliderShapeType::Sphere;
-    float Radius = 0.0f;       // sphere and capsule
-    float RadiusSq = 0.0f;     // Radius * Radius
-    float HalfSegment = 0.0f;  // capsule: half length of the inner segment
     float Center[4] = {0, 0, 0, 0};
+    float Rows[3][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
     float Min[4] = {0, 0, 0, 0};  // world bounds
     float Max[4] = {0, 0, 0, 0};
-    // Box: Rows[j] holds component j of the box's three unit axes (the transposed rotation), so the
-    // box-space coordinates of v are Rows[0] * v.x + Rows[1] * v.y + Rows[2] * v.z; Half holds the
-    // half-extents.
-    // Capsule: Rows[0] and Rows[1] are the ends A and B of the inner segment, Rows[2] the unit axis
-    // from A to B; Half[0] is the segment's length.
-    float Rows[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-    float Half[4] = {0, 0, 0, 0};
+    float HalfSegment = 0.0f;  // capsule: half length of the inner segment
+    float Unused[7] = {};
+
+    ColliderShapeType Type() const { return ColliderShapeType(int32_t(Center[3])); }
+    // Sphere and capsule.
+    float Radius() const { return Type() == ColliderShapeType::Capsule ? Rows[0][3] : Rows[0][0]; }
+    float RadiusSq() const { return Type() == ColliderShapeType::Capsule ? Rows[1][3] : Rows[0][1]; }
+    float CapsuleLength() const { return Rows[2][3]; }
 
     // basis: the body's unit axes; scale: the body's (uniform) scale.
     static WorldShape Place(const ColliderShape& shape, const float4x4& localToWorld, const glm::mat3& basis,
@@ -48,6 +55,6 @@ struct alignas(16) WorldShape {
     bool OverlapsSphere(const float3& center, float radius) const;
 };
 
-static_assert(sizeof(WorldShape) == 128);
+static_assert(sizeof(WorldShape) == 128 && offsetof(WorldShape, Min) == 64);
 
 }  // namespace eng
