@@ -2,9 +2,9 @@
 // 2 ms on one core; Build of 10,000 bodies at most 1 ms.
 // PHYSICS_CELL=<edge> in the environment overrides the automatic grid cell for the query benchmarks,
 // for tuning. Timings swing with whatever else the machine runs; instruction counts do not:
-//   valgrind --tool=callgrind --toggle-collect='eng::PhysicsWorld::CastRay(*' bench_physics \
-//     --benchmark_filter='BM_CastRay10k/5$' --benchmark_min_time=0
-// runs one batch and counts only the queries (OverlapSphere(* and Build(* likewise).
+//   valgrind --tool=callgrind --toggle-collect='eng::PhysicsWorld::CastRay(*'
+//     bench_physics --benchmark_filter='BM_CastRay10k/5$' --benchmark_min_time=0
+// (one command) runs one batch and counts only the queries (OverlapSphere(* and Build(* likewise).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
