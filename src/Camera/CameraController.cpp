@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "Helpers/Helpers.h"
 #include "Helpers/MainCamera.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -99,7 +100,7 @@ void CameraController::HandleMouseInputs() {
     const float scroll = input.mouseScrollDelta().y;
     if (scroll != 0.0f) newZoom += scroll * zoomAmount;
 
-    if (overUI()) return;
+    if (Helpers::IsOverUI()) return;
 
     const eng::float2 mouse = input.mousePosition();
     eng::float3 ground;
@@ -165,7 +166,7 @@ void CameraController::ImplementMovement() {
 }
 
 void CameraController::HandleMobileInput() {
-    if (overUI()) return;
+    if (Helpers::IsOverUI()) return;
     const eng::Input& input = eng::Input::Default();
     const float dt = FrameTime();
 

@@ -1,5 +1,4 @@
 #pragma once
-#include "Helpers/Helpers.h"
 #include "engine/math/Math.h"
 #include "engine/scene/ScriptType.h"
 
@@ -44,9 +43,6 @@ public:
 
     // Makes the rig's target the position of `follow` every frame (null: stop following).
     void SetFollowObj(eng::Transform* follow);
-
-    // Whether the pointer is over the interface; a test may stand in for the interface layer.
-    static inline bool (*overUI)() = &Helpers::IsOverUI;
 
     void Start() override;
     void LateUpdate() override;

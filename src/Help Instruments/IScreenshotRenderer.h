@@ -8,9 +8,9 @@ struct LodGroup;
 }  // namespace eng
 
 // What the developer tools need of the game's drawing, which lives outside this module: the main
-// camera as it is drawn, drawing the scene once for any camera, the objects' level-of-detail
-// groups, and whether an overlay interface is drawn over the scene. The program that draws the
-// game sets the one in use; without one the tools say so and take nothing.
+// camera as it is drawn, drawing the scene once for any camera, and the objects' level-of-detail
+// groups. The program that draws the game sets the one in use; without one the tools say so and
+// take nothing.
 class IScreenshotRenderer {
 public:
     virtual ~IScreenshotRenderer() = default;
@@ -22,9 +22,6 @@ public:
     virtual void Render(const eng::Camera& camera) = 0;
     // The group on this very object (not its children); null when it has none.
     virtual eng::LodGroup* LodGroupOf(const eng::GameObject& object) = 0;
-    // Whether the scene's interface is drawn over it in screen space, so that the finished
-    // screen holds it where its alpha says.
-    virtual bool HasOverlayCanvas() const = 0;
     // Screen size and pixel reads; the GL context must be current.
     virtual eng::GraphicsDevice& Device() = 0;
 

@@ -13,6 +13,8 @@
 #include "engine/render/RenderTarget.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneRuntime.h"
+#include "engine/ui/Canvas.h"
 
 void SceneScreenshotHandler::Describe(eng::ScriptType<SceneScreenshotHandler>& t) {
     t.Field("screenshotKey", &SceneScreenshotHandler::screenshotKey);
@@ -34,8 +36,26 @@ void SceneScreenshotHandler::Start() {
     screenshotCamera.targetTexture = nullptr;
     screenshotCameraObject_->SetActive(false);
 
-    uiCanvas = renderer->HasOverlayCanvas();
-    if (!uiCanvas) eng::Log::Error("UI Canvas не найден или не настроен на 'Screen Space - Overlay'.");
+    const eng::SceneRuntime* runtime = GetRuntime();
+    uiCanvas = GetGameObject().GetScene().FindObjectOfType<eng::Canvas>();
+    if (!uiCanvas && runtime) uiCanvas = runtime->ActiveScene().FindObjectOfType<eng::Canvas>();
+    if (!uiCanvas && runtime) uiCanvas = runtime->PersistentScene().FindObjectOfType<eng::Canvas>();
+    if (!InterfaceOverlaysScreen()) eng::Log::Error("UI Canvas не найден или не настроен на 'Screen Space - Overlay'.");
+}
+
+bool SceneScreenshotHandler::InterfaceOverlaysScreen() const {
+    if (!uiCanvas) return false;
+    // The canvas may have gone with its scene since start; only a live one is looked at.
+    bool alive = false;
+    auto look = [&](const eng::Scene& scene) {
+        for (const eng::Canvas* c : scene.FindObjectsOfType<eng::Canvas>(true)) alive = alive || c == uiCanvas;
+    };
+    look(GetGameObject().GetScene());
+    if (const eng::SceneRuntime* runtime = GetRuntime()) {
+        look(runtime->ActiveScene());
+        look(runtime->PersistentScene());
+    }
+    return alive && uiCanvas->renderMode == eng::RenderMode::ScreenSpaceOverlay;
 }
 
 void SceneScreenshotHandler::Update() {
@@ -80,7 +100,7 @@ eng::Routine SceneScreenshotHandler::Capture() {
     screenshotCameraObject_->SetActive(false);
     screenshotCamera.targetTexture = nullptr;
 
-    if (renderUI && uiCanvas) {
+    if (renderUI && InterfaceOverlaysScreen()) {
         co_await eng::EndOfFrame{};
         // The renderer may be gone by the end of the frame; then the capture goes without it.
         if (IScreenshotRenderer* now = IScreenshotRenderer::Current()) {

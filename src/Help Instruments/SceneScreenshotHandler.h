@@ -8,6 +8,7 @@
 #include "engine/scene/ScriptType.h"
 
 namespace eng {
+class Canvas;
 class GameObject;
 class Image;
 }  // namespace eng
@@ -22,9 +23,7 @@ public:
     eng::Camera* mainCamera = nullptr;  // taken at start
     // A copy of the main camera's settings taken at start; it renders only for captures.
     eng::Camera screenshotCamera;
-    // Whether an overlay interface was found at start. The interface has no canvas of its own
-    // here: the finished screen holds it, and the drawing says whether one is drawn.
-    bool uiCanvas = false;
+    eng::Canvas* uiCanvas = nullptr;  // found at start
     // The wall clock that names the files; tests set a fixed one.
     std::function<LocalDateTime()> localTime = &LocalDateTime::Now;
 
@@ -40,5 +39,8 @@ public:
 
 private:
     eng::Routine Capture();
+    // Whether the interface of `uiCanvas` lies over the scene on the finished screen: the canvas
+    // still exists and draws in screen-space overlay.
+    bool InterfaceOverlaysScreen() const;
     eng::GameObject* screenshotCameraObject_ = nullptr;  // carries the capture camera's pose
 };

@@ -16,6 +16,10 @@
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/scene/GameLoop.h"
 #include "engine/scene/SceneRuntime.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiSystem.h"
 
 using eng::float2;
 using eng::float3;
@@ -24,8 +28,6 @@ using eng::KeyCode;
 using Events = std::vector<InputEvent>;
 
 namespace {
-
-bool pointerOverUI = false;
 
 float YawOf(const eng::quaternion& q) {
     const float3 f = eng::math::forward(q);
@@ -50,6 +52,7 @@ struct Pose {
     float3 centre{0, 0, 0};
     bool withCamera = true;
     bool withCentre = true;
+    bool panelOverScreen = false;  // an interface picture over the whole screen
 };
 
 // A rig at the origin over the ground plane, its camera 20 up and 20 back looking down at 45
@@ -68,17 +71,17 @@ protected:
     MainCamera* camera = nullptr;
     eng::GameObject* centre = nullptr;
 
+    std::unique_ptr<eng::UiSystem> ui;
+
     CameraRig() {
         eng::Input::Default() = eng::Input{};
-        pointerOverUI = false;
-        CameraController::overUI = [] { return pointerOverUI; };
         previousLog = eng::Log::SetSink([this](eng::LogLevel level, std::string_view line) {
             if (level == eng::LogLevel::Error) errors.emplace_back(line);
         });
     }
     ~CameraRig() override {
         runtime.ReplaceScene(std::make_unique<eng::Scene>("Empty"));
-        CameraController::overUI = &Helpers::IsOverUI;
+        ui.reset();
         eng::Log::SetSink(previousLog);
         eng::Input::Default() = eng::Input{};
     }
@@ -111,6 +114,20 @@ protected:
         rig->maxZoom = 50;
         rig->worldCenter = pose.withCentre ? &centreObject : nullptr;
         rig->maxDistanceFromCenter = 100;
+        // A headless interface, with a picture that takes the pointer anywhere on the screen.
+        loop.render = nullptr;
+        ui.reset();
+        if (pose.panelOverScreen) {
+            eng::GameObject& canvas = scene->CreateObject("Canvas");
+            canvas.AddScript<eng::Canvas>();
+            eng::GameObject& panel = scene->CreateObject("Panel", &canvas);
+            auto& rect = panel.AddScript<eng::RectTransform>();
+            rect.anchorMin = {0, 0};
+            rect.anchorMax = {1, 1};
+            panel.AddScript<eng::UiImage>();
+            ui = std::make_unique<eng::UiSystem>(eng::UiSystem::Settings{&runtime, nullptr, nullptr, nullptr, 1280, 720});
+            loop.render = [this] { ui->Frame(); };
+        }
         runtime.ReplaceScene(std::move(scene));
         Frame();
     }
@@ -231,13 +248,12 @@ TEST_F(CameraRig, OverTheInterfaceOnlyTheWheelAndTheKeysChangeTheTargets) {
     };
     for (const Gesture& g : gestures) {
         for (bool over : {false, true}) {
-            Build();
-            pointerOverUI = over;
+            Build({.panelOverScreen = over});
+            ASSERT_EQ(Helpers::IsOverUI(), over);
             for (const Events& f : g.frames) Frame(f);
             const bool changed = rig->newPos != float3(0, 0, 0) || AngleBetween(rig->newRotation, eng::math::identity()) > 1e-3f ||
                                  rig->newZoom != 20.0f;
             EXPECT_EQ(changed, !over || g.passesOverUI) << g.name << (over ? " over the interface" : " over the field");
-            pointerOverUI = false;
         }
     }
 }

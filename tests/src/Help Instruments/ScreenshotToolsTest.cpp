@@ -30,6 +30,7 @@
 #include "engine/scene/GameLoop.h"
 #include "engine/scene/SceneRuntime.h"
 #include "engine/scene/ScriptRegistry.h"
+#include "engine/ui/Canvas.h"
 
 namespace fs = std::filesystem;
 using eng::float3;
@@ -57,7 +58,6 @@ public:
 
     eng::SceneRuntime* runtime = nullptr;
     eng::Camera main;
-    bool overlay = true;
     std::vector<Call> calls;
 
     TestDrawing() {
@@ -87,7 +87,6 @@ public:
         TestModel* m = object.GetScript<TestModel>();
         return m && m->lod ? &*m->lod : nullptr;
     }
-    bool HasOverlayCanvas() const override { return overlay; }
     eng::GraphicsDevice& Device() override { return *eng::GlTestContext::Get().device; }
 };
 
@@ -325,6 +324,9 @@ protected:
 
     static constexpr int OpaqueX = 10, OpaqueY = 10, ClearX = 120, ClearY = 80, Size = 20;
 
+    // The scene's canvas: none, or one of the two render modes.
+    std::optional<eng::RenderMode> canvasMode = eng::RenderMode::ScreenSpaceOverlay;
+
     void Start(bool renderUI) {
         std::string error;
         frame = eng::RenderTarget::Create(160, 120, error);
@@ -332,6 +334,7 @@ protected:
         auto scene = std::make_unique<eng::Scene>("Battle");
         box = &AddModel(*scene, "Box", Green, nullptr);
         box->GetTransform().localPosition = {-3, 2, 0};
+        if (canvasMode) scene->CreateObject("Canvas").AddScript<eng::Canvas>().renderMode = *canvasMode;
         handler = &scene->CreateObject("Screenshots").AddScript<SceneScreenshotHandler>();
         handler->renderUI = renderUI;
         handler->localTime = [this] { return fixedTime; };
@@ -433,16 +436,32 @@ TEST_F(SceneCapture, WithTheInterfaceTheFinishedScreenIsBlendedOverByItsAlpha) {
 }
 
 TEST_F(SceneCapture, WithoutAnOverlayCanvasTheToolSaysSoAndLeavesTheInterfaceOut) {
-    drawing.overlay = false;
+    for (std::optional<eng::RenderMode> mode : {std::optional<eng::RenderMode>{}, std::optional{eng::RenderMode::ScreenSpaceCamera}}) {
+        SCOPED_TRACE(mode ? "a camera-space canvas" : "no canvas");
+        errors.clear();
+        canvasMode = mode;
+        Start(true);
+        EXPECT_EQ(errors, std::vector<std::string>{"UI Canvas не найден или не настроен на 'Screen Space - Overlay'."});
+        bool writtenInUpdate = false;
+        loop.render = [&] {
+            writtenInUpdate = fs::exists(ExpectedPath());
+            DrawFrame();
+        };
+        Frame({eng::InputEvent::KeyDown(eng::KeyCode::P)});
+        EXPECT_TRUE(writtenInUpdate);
+        const std::optional<Png> file = ReadPng(ExpectedPath());
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->Pixel(OpaqueX + 5, OpaqueY + 5), SceneAlone().GetPixel(OpaqueX + 5, OpaqueY + 5));
+        Frame({eng::InputEvent::KeyUp(eng::KeyCode::P)});
+        fs::remove(ExpectedPath());
+    }
+}
+
+TEST_F(SceneCapture, ACanvasGoneSinceStartLeavesTheInterfaceOut) {
     Start(true);
-    EXPECT_EQ(errors, std::vector<std::string>{"UI Canvas не найден или не настроен на 'Screen Space - Overlay'."});
-    bool writtenInUpdate = false;
-    loop.render = [&] {
-        writtenInUpdate = fs::exists(ExpectedPath());
-        DrawFrame();
-    };
+    runtime.Destroy(*runtime.ActiveScene().Find("Canvas"));
+    Frame();
     Frame({eng::InputEvent::KeyDown(eng::KeyCode::P)});
-    EXPECT_TRUE(writtenInUpdate);
     const std::optional<Png> file = ReadPng(ExpectedPath());
     ASSERT_TRUE(file);
     EXPECT_EQ(file->Pixel(OpaqueX + 5, OpaqueY + 5), SceneAlone().GetPixel(OpaqueX + 5, OpaqueY + 5));
