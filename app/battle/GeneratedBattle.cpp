@@ -71,5 +71,9 @@ std::unique_ptr<eng::Scene> GeneratedBattle::Build(const eng::ContentDatabase& c
             scene->Instantiate(*unit, eng::float3(x, 0, z), eng::math::eulerDegrees({0, yaw, 0}), &field);
         }
     }
+    // The grass under the armies, for a window or a screenshot; after the units, so that they
+    // keep their entities.
+    if (const eng::GameObject* ground = content.FindTemplate("battlefield/Ground"))
+        scene->Instantiate(*ground, eng::float3(0.0f), eng::math::identity(), &field);
     return scene;
 }
