@@ -75,7 +75,9 @@ void SceneScreenshotHandler::BlendScreenOver(eng::Image& capture, const eng::Ima
 
 eng::Routine SceneScreenshotHandler::Capture() {
     IScreenshotRenderer* renderer = IScreenshotRenderer::Current();
-    if (!renderer) co_return;
+    // The drawing owns the main camera; ask it again rather than trust the one seen at start.
+    mainCamera = renderer ? renderer->MainCamera() : nullptr;
+    if (!mainCamera) co_return;
     eng::GraphicsDevice& device = renderer->Device();
     const int width = device.ScreenWidth();
     const int height = device.ScreenHeight();
