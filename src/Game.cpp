@@ -39,6 +39,14 @@
 #include "Gameplay/Victory/GameStatusHandler.h"
 #include "Gameplay/Victory/UnitsCountHandler.h"
 #include "Helpers/MainCamera.h"
+#include "Preview/CountrySelectorUI.h"
+#include "Preview/DefaultPreviwSetter.h"
+#include "Preview/ModelLodGroup.h"
+#include "Preview/PreviewModelShower.h"
+#include "Preview/PreviewerListShower.h"
+#include "Preview/PreviewersHandler.h"
+#include "Preview/UnitSelectorDisplayer.h"
+#include "Preview/UnitStatsDisplayer.h"
 #include "Installers/InGameScene/GameStateMachineInstaller.h"
 #include "Installers/InGameScene/GameStatusHandlerInstaller.h"
 #include "Installers/InGameScene/LevelRulesInstaller.h"
@@ -102,6 +110,20 @@ void RegisterGameScripts(eng::ScriptRegistry& registry) {
     registry.Register<ButtonClickedSoundPlayer>("ButtonClickedSoundPlayer");
     registry.Register<AudioInstaller>("AudioInstaller");
     registry.Register<CameraController>("CameraController");
+
+    // The unit preview screen; its buttons call the operations bound here.
+    registry.Register<ModelLodGroup>("ModelLodGroup");
+    registry.Register<PreviewersHandler>("PreviewersHandler");
+    registry.Register<DefaultPreviwSetter>("DefaultPreviwSetter");
+    registry.Register<PreviewModelShower>("PreviewModelShower");
+    registry.Register<UnitStatsDisplayer>("UnitStatsDisplayer");
+    registry.Register<CountrySelectorUI>("CountrySelectorUI");
+    registry.Register<PreviewerListShower>("PreviewerListShower");
+    registry.Register<UnitSelectorDisplayer>("UnitSelectorDisplayer");
+    eng::BindingRegistry::Default().Register<DefaultPreviwSetter>();
+    eng::BindingRegistry::Default().Register<UnitStatsDisplayer>();
+    eng::BindingRegistry::Default().Register<CountrySelectorUI>();
+    eng::BindingRegistry::Default().Register<UnitSelectorDisplayer>();
 
     // Match flow: catalogue entries, spawner and zones, the battle scene's game-flow objects and
     // their installers, and the main camera taps are cast through.
