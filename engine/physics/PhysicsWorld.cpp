@@ -52,7 +52,7 @@ float cellsAcross(float extent, float inv) {
 
 // Ascending order of distinct values. Short lists (most queries) go by rank, without branches
 // that depend on the values.
-void SortSmall(uint32_t* v, int n) {
+void sortSmall(uint32_t* v, int n) {
     if (n > 16) {
         std::sort(v, v + n);
         return;
@@ -479,7 +479,7 @@ void PhysicsWorld::OverlapSphere(const float3& center, float radius, std::vector
     int count = 0;
     bool ordered = true;  // false once a full batch went out early
     auto flush = [&] {
-        SortSmall(candidates, count);
+        sortSmall(candidates, count);
         for (int k = 0; k < count; ++k) {
             const int32_t body = int32_t(candidates[k]);
             if (SphereBody(body, q)) out.push_back({m_Bodies[size_t(body)].BodyEntity, body});
