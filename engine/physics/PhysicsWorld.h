@@ -95,8 +95,9 @@ private:
     GridRows m_Rows = {};
     // The grid's entries (a body's place in one cell), four to a block so one query step tests four
     // bounds at once. Each cell owns whole blocks, its bodies in ascending order; unused lanes have
-    // inverted infinite bounds. Items: body index << 6 | flags, where flag bit i says the cell is the
-    // body's lowest along axis i and bit 3 + i its highest (to meet each body once).
+    // inverted infinite bounds. Items: body index << 6 | flags (so up to 2^26 bodies), where flag
+    // bit i says the cell is the body's lowest along axis i and bit 3 + i its highest (to meet each
+    // body once).
     struct alignas(16) CellBlock {
         float Rows[6][4];  // the four bodies' min x, y, z, then max x, y, z
         uint32_t Items[4];
