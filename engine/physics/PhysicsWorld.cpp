@@ -40,6 +40,8 @@ constexpr double kThinAxisCells = 4.0;
 // bit 3 + i: its highest.
 constexpr uint32_t kFlagBits = 6;
 constexpr uint32_t kLowestFlags = 7;
+// Bodies past what an entry can name are kept aside with the large ones.
+constexpr int32_t kMaxGridBodies = int32_t(1u << (32 - kFlagBits));
 
 // One lane's bits set, for stepping one axis of four-lane values.
 alignas(16) const uint32_t kLane[3][4] = {{~0u, 0, 0, 0}, {0, ~0u, 0, 0}, {0, 0, ~0u, 0}};
@@ -183,7 +185,8 @@ void PhysicsWorld::Build() {
         if (m_Bodies[size_t(i)].ShapeCount == 0) continue;
         const Bounds& b = m_BodyBounds[size_t(i)];
         if (cellsAcross(b.Max[0] - b.Min[0], inv) * cellsAcross(b.Max[1] - b.Min[1], inv) *
-                cellsAcross(b.Max[2] - b.Min[2], inv) > kLargeBodyCells) {
+                    cellsAcross(b.Max[2] - b.Min[2], inv) > kLargeBodyCells ||
+            i >= kMaxGridBodies) {
             m_LargeBodies.push_back(i);
             continue;
         }
