@@ -5,7 +5,9 @@ cmake_minimum_required(VERSION 3.25)
 file(MAKE_DIRECTORY "${WORK}")
 set(png "${WORK}/window.png")
 file(REMOVE "${png}")
-execute_process(COMMAND "${XVFB_RUN}" -a /usr/bin/env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy
+# The GL driver leaks a few bytes when it is unloaded at exit; a sanitizer build would blame the
+# program for them (the render tests keep their context to the end instead).
+execute_process(COMMAND "${XVFB_RUN}" -a /usr/bin/env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
                         "${BATTLE}" --window --frames 30 --quiet --screenshot "${png}"
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE code)
 if(NOT code EQUAL 0)

@@ -13,6 +13,7 @@
 #include "GeneratedBattle.h"
 #include "Rendering/SideColours.h"
 #include "engine/transforms/Transforms.h"
+#include "tests/engine/render/GlTestContext.h"
 
 namespace {
 
@@ -25,7 +26,14 @@ bool Shaded(const unsigned char* rgb, eng::float4 colour) {
     return k > 0.3f;
 }
 
-TEST(BattleView, ScreenshotOfTheSkirmishShowsBothSidesOnTheGroundThroughTheSceneCamera) {
+// Views open and close their own windows; one more kept to the end of the program keeps the GL
+// driver loaded, whose unloading leaks (see GlTestContext).
+class BattleViewTest : public ::testing::Test {
+protected:
+    void SetUp() override { REQUIRE_GL(eng::GlTestContext::Get()); }
+};
+
+TEST_F(BattleViewTest, ScreenshotOfTheSkirmishShowsBothSidesOnTheGroundThroughTheSceneCamera) {
     const std::filesystem::path png = std::filesystem::temp_directory_path() / "battle-view-test.png";
     std::filesystem::remove(png);
     BattleViewSettings settings;
@@ -66,7 +74,7 @@ TEST(BattleView, ScreenshotOfTheSkirmishShowsBothSidesOnTheGroundThroughTheScene
     EXPECT_EQ(ger[1], 0);
 }
 
-TEST(BattleView, AScreenshotThatCannotBeWrittenFailsTheRunWithThePath) {
+TEST_F(BattleViewTest, AScreenshotThatCannotBeWrittenFailsTheRunWithThePath) {
     BattleViewSettings settings;
     settings.screenshot = "/nonexistent-folder/shot.png";
     settings.width = 64;
@@ -80,7 +88,7 @@ TEST(BattleView, AScreenshotThatCannotBeWrittenFailsTheRunWithThePath) {
     EXPECT_NE(err.str().find("/nonexistent-folder/shot.png"), std::string::npos) << err.str();
 }
 
-TEST(BattleView, ABattleWithoutASceneCameraIsFramedWhole) {
+TEST_F(BattleViewTest, ABattleWithoutASceneCameraIsFramedWhole) {
     BattleSession session{BATTLE_CONTENT_DIR};
     ASSERT_TRUE(session.LoadContent().empty());
     GeneratedBattle battle;
