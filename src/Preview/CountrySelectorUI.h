@@ -1,9 +1,8 @@
 #pragma once
 #include "Combat/CountryOwner.h"
+#include "Preview/PreviewerListShower.h"
 #include "engine/scene/ScriptType.h"
 #include "engine/ui/BindingRegistry.h"
-
-#include "Preview/PreviewerListShower.h"
 
 // One country button of the preview screen: shows that country's unit buttons.
 class CountrySelectorUI : public eng::Script {

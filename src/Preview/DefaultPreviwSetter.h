@@ -1,8 +1,7 @@
 #pragma once
-#include "engine/ui/BindingRegistry.h"
-#include "engine/scene/ScriptType.h"
-
 #include "Preview/PreviewersHandler.h"
+#include "engine/scene/ScriptType.h"
+#include "engine/ui/BindingRegistry.h"
 
 // Selects the catalogue's first entry, once: whatever is shown by then, later calls do nothing.
 class DefaultPreviwSetter : public eng::Script {

@@ -1,11 +1,10 @@
 #pragma once
-#include "Preview/LiveScriptRef.h"
-#include "engine/core/Routine.h"
-#include "engine/scene/ScriptType.h"
-
 #include "Helpers/MainCamera.h"
+#include "Preview/LiveScriptRef.h"
 #include "Unit/Preview/UnitPreviewer.h"
+#include "engine/core/Routine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/ScriptType.h"
 
 // Stands the selected unit's model on the stage point and keeps the preview camera's rig
 // turning about its own up axis, model or not. A model with a level-of-detail group on its root

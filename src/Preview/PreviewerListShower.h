@@ -3,11 +3,10 @@
 
 #include "Combat/CountryOwner.h"
 #include "Preview/LiveScriptRef.h"
-#include "engine/scene/ScriptType.h"
-
 #include "Preview/PreviewersHandler.h"
 #include "Preview/UnitSelectorDisplayer.h"
 #include "engine/di/Container.h"
+#include "engine/scene/ScriptType.h"
 
 // Builds the unit buttons of the selected country, grouped by kind under three containers.
 class PreviewerListShower : public eng::Script {

@@ -2,11 +2,10 @@
 #include <vector>
 
 #include "Preview/LiveScriptRef.h"
-#include "engine/scene/ScriptType.h"
-
 #include "Preview/PreviewModelShower.h"
 #include "Preview/UnitStatsDisplayer.h"
 #include "Unit/Preview/UnitPreviewer.h"
+#include "engine/scene/ScriptType.h"
 
 // The preview screen's controller: the catalogue in display order and the entry shown, handed
 // to the stats panel and the model shower on every new selection.

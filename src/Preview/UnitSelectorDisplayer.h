@@ -1,9 +1,8 @@
 #pragma once
 #include "Preview/LiveScriptRef.h"
+#include "Preview/PreviewersHandler.h"
 #include "engine/scene/ScriptType.h"
 #include "engine/ui/BindingRegistry.h"
-
-#include "Preview/PreviewersHandler.h"
 #include "engine/ui/UiImage.h"
 
 // One unit button of the preview screen: the unit's picture; a press shows the unit.

@@ -2,12 +2,11 @@
 #include <cstdint>
 #include <string>
 
+#include "UI/DynamicLocalizedString.h"
 #include "Unit/Preview/UnitDisplayStats.h"
+#include "Unit/Preview/UnitPreviewer.h"
 #include "engine/scene/ScriptType.h"
 #include "engine/ui/BindingRegistry.h"
-
-#include "UI/DynamicLocalizedString.h"
-#include "Unit/Preview/UnitPreviewer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/LocalizedLabel.h"
 #include "engine/ui/Text.h"
