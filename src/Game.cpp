@@ -60,6 +60,24 @@
 #include "Spawning/Scripts/SpawningController.h"
 #include "Spawning/Scripts/UnitsSpawner.h"
 #include "Unit/Preview/UnitPreviewer.h"
+#include "Gameplay/UI/GameStatusUIController.h"
+#include "Gameplay/UI/MoneyDisplayer.h"
+#include "Gameplay/UI/StatesCanvasesDisplayer.h"
+#include "Gameplay/UI/UnitsCountDisplayer.h"
+#include "Installers/LocaleSetterInstaller.h"
+#include "Settings/InitialLocalizationSetter.h"
+#include "Settings/LocaleSetter.h"
+#include "Settings/LocaleSetterInUI.h"
+#include "Settings/MasterVolumeSlider.h"
+#include "Settings/MusicVolumeSlider.h"
+#include "Settings/VfxVolumeSlider.h"
+#include "Spawning/UI/AvailableForSpawnUnitsShower.h"
+#include "Spawning/UI/CountryChangerUI.h"
+#include "Spawning/UI/UnitDeselector.h"
+#include "Spawning/UI/UnitSelector.h"
+#include "Spawning/UI/UnitTypeSelector.h"
+#include "UI/DynamicLocalizedString.h"
+#include "UI/SliderAddition.h"
 
 #include "engine/animation/Animation.h"
 #include "engine/audio/Audio.h"
@@ -70,6 +88,8 @@
 #include "engine/scene/ColliderAuthoring.h"
 #include "engine/scene/ScriptRegistry.h"
 #include "engine/transforms/Transforms.h"
+#include "engine/ui/BindingRegistry.h"
+#include "engine/ui/Ui.h"
 
 void RegisterGameScripts(eng::ScriptRegistry& registry) {
     eng::RegisterEngineScripts(registry);
@@ -149,6 +169,43 @@ void RegisterGameScripts(eng::ScriptRegistry& registry) {
     registry.Register<UnitsCountHandlerInstaller>("UnitsCountHandlerInstaller");
     registry.Register<UnitsSpawnerInstaller>("UnitsSpawnerInstaller");
     registry.Register<MainCamera>("MainCamera");
+
+    // Player interface: the engine's widgets, the localized labels, the battle HUD, the spawn
+    // panel, the language and volume settings and the locale installer.
+    eng::RegisterUiScripts(registry);
+    registry.Register<DynamicLocalizedString>("DynamicLocalizedString");
+    registry.Register<SliderAddition>("SliderAddition");
+    registry.Register<MoneyDisplayer>("MoneyDisplayer");
+    registry.Register<UnitsCountDisplayer>("UnitsCountDisplayer");
+    registry.Register<StatesCanvasesDisplayer>("StatesCanvasesDisplayer");
+    registry.Register<GameStatusUIController>("GameStatusUIController");
+    registry.Register<CountryChangerUI>("CountryChangerUI");
+    registry.Register<AvailableForSpawnUnitsShower>("AvailableForSpawnUnitsShower");
+    registry.Register<UnitDeselector>("UnitDeselector");
+    registry.Register<UnitSelector>("UnitSelector");
+    registry.Register<UnitTypeSelector>("UnitTypeSelector");
+    registry.Register<InitialLocalizationSetter>("InitialLocalizationSetter");
+    registry.Register<LocaleSetter>("LocaleSetter");
+    registry.Register<LocaleSetterInUI>("LocaleSetterInUI");
+    registry.Register<VolumeSlider>("VolumeSlider");
+    registry.Register<MasterVolumeSlider>("MasterVolumeSlider");
+    registry.Register<MusicVolumeSlider>("MusicVolumeSlider");
+    registry.Register<VfxVolumeSlider>("VfxVolumeSlider");
+    registry.Register<LocaleSetterInstaller>("LocaleSetterInstaller");
+
+    // The public operations the scenes bind to buttons.
+    eng::BindingRegistry& bindings = eng::BindingRegistry::Default();
+    bindings.For<GameStatesMachine>().Method("StartBattle", &GameStatesMachine::StartBattle);
+    bindings.For<GameStatesMachine>().Method("Pause", &GameStatesMachine::Pause);
+    bindings.For<GameStatesMachine>().Method("Unpause", &GameStatesMachine::Unpause);
+    bindings.For<BasicAudioPlayer>().Method("Play", static_cast<void (BasicAudioPlayer::*)()>(&BasicAudioPlayer::Play));
+    bindings.For<ButtonClickedSoundPlayer>().Method("PlaySound", &ButtonClickedSoundPlayer::PlaySound);
+    bindings.For<CountryChangerUI>().Method<bool>("SelectCountry", &CountryChangerUI::SelectCountry);
+    bindings.For<UnitDeselector>().Method("SelectUnit", &UnitDeselector::SelectUnit);
+    bindings.For<UnitTypeSelector>().Method("SelectType", &UnitTypeSelector::SelectType);
+    bindings.For<LocaleSetter>().Method<bool>("SetLocale", &LocaleSetter::SetLocale);
+    bindings.For<LocaleSetterInUI>().Method("PreviosLocale", &LocaleSetterInUI::PreviosLocale);
+    bindings.For<LocaleSetterInUI>().Method("NextLocale", &LocaleSetterInUI::NextLocale);
 }
 
 void RegisterGameBakers(eng::BakerRegistry& registry) {

@@ -12,6 +12,7 @@
 #include "Combat/OwnerComponent.h"
 #include "Game.h"
 #include "Gameplay/StateSystemGroups.h"
+#include "Loading/LoadingScripts.h"
 #include "engine/ecs/Ecs.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Physics.h"
@@ -35,6 +36,8 @@ public:
 
     BattleTestWorld() {
         RegisterGameScripts(scripts);
+        // Level scenes hold the loading module's restart and menu buttons.
+        RegisterLoadingScripts(scripts);
         RegisterGameBakers(bakers);
         AddGameSystems(world);
         content = std::make_unique<eng::ContentDatabase>(scripts, BATTLE_CONTENT_DIR);

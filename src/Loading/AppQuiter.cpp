@@ -1,0 +1,5 @@
+#include "AppQuiter.h"
+
+#include "engine/core/Application.h"
+
+void AppQuiter::Quit() { eng::Application::Quit(); }
