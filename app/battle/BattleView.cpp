@@ -135,15 +135,25 @@ eng::Camera BattleView::ViewCamera(eng::EntityManager& entities, int width, int 
             hi = any ? math::max(hi, p) : p;
             any = true;
         }
+        // As near as keeps the units' bounds (a few units around their positions) on screen.
+        lo -= eng::float3(5.0f, 0.0f, 5.0f);
+        hi += eng::float3(5.0f, 3.0f, 5.0f);
         const eng::float3 centre = (lo + hi) * 0.5f;
-        const float halfWidth = (hi.x - lo.x) * 0.5f + 5.0f, halfDepth = (hi.z - lo.z) * 0.5f + 5.0f;
         camera.fieldOfView = 50.0f;
-        const float tanHalf = std::tan(math::radians(camera.fieldOfView * 0.5f));
-        const float aspect = height > 0 ? float(width) / float(height) : 16.0f / 9.0f;
-        const float distance = std::max(halfWidth / (tanHalf * aspect), halfDepth * 0.7071f / tanHalf) * 1.1f + 5.0f;
         camera.rotation = math::eulerDegrees(eng::float3(45.0f, 0.0f, 0.0f));
-        camera.position = eng::float3(centre.x, 0.0f, centre.z) - math::forward(camera.rotation) * distance;
-        camera.farClipPlane = std::max(1000.0f, distance * 4.0f);
+        camera.pixelWidth = width;
+        camera.pixelHeight = height;
+        for (float distance = 20.0f; distance < 5000.0f; distance *= 1.02f) {
+            camera.position = eng::float3(centre.x, 0.0f, centre.z) - math::forward(camera.rotation) * distance;
+            camera.farClipPlane = std::max(1000.0f, distance * 4.0f);
+            bool inside = true;
+            for (int corner = 0; corner < 8 && inside; ++corner) {
+                const eng::float3 p(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : 0.0f, corner & 4 ? hi.z : lo.z);
+                const eng::float3 s = camera.WorldToScreenPoint(p);
+                inside = s.z > 0.0f && s.x >= 0.0f && s.x <= float(width) && s.y >= 0.0f && s.y <= float(height);
+            }
+            if (inside) break;
+        }
     }
     camera.pixelWidth = width;
     camera.pixelHeight = height;
