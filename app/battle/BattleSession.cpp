@@ -4,6 +4,7 @@
 
 #include "Game.h"
 #include "Gameplay/StateSystemGroups.h"
+#include "Loading/LoadingScripts.h"
 #include "engine/audio/AudioClipLibrary.h"
 #include "engine/navigation/AgentLocomotionSystemGroup.h"
 
@@ -11,6 +12,8 @@ namespace {
 // The registries must exist before the content database that reads them is built.
 eng::ScriptRegistry& Registered(eng::ScriptRegistry& scripts) {
     RegisterGameScripts(scripts);
+    // The level scenes' restart and menu buttons belong to the loading module.
+    RegisterLoadingScripts(scripts);
     return scripts;
 }
 }  // namespace
