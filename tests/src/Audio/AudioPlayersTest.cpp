@@ -9,6 +9,7 @@
 #include "Audio/Scripts/AudioMixerManager.h"
 #include "Audio/Scripts/BasicAudioPlayer.h"
 #include "Audio/Scripts/ButtonClickedSoundPlayer.h"
+#include "engine/ui/Button.h"
 #include "Audio/Scripts/MusicAudioPlayer.h"
 #include "Installers/AudioInstaller.h"
 #include "engine/audio/Audio.h"
@@ -157,7 +158,9 @@ TEST_F(AudioPlayers, InstallerBindsTheMixerManagerAndTheSharedClickPlayerByItsId
 
     auto scene = std::make_unique<eng::Scene>("Level1");
     // The buttons stand before the installer: injection waits for every binding.
-    ButtonClickedSoundPlayer& first = scene->CreateObject("StartButton").AddScript<ButtonClickedSoundPlayer>();
+    eng::GameObject& startButton = scene->CreateObject("StartButton");
+    eng::Button& button = startButton.AddScript<eng::Button>();
+    ButtonClickedSoundPlayer& first = startButton.AddScript<ButtonClickedSoundPlayer>();
     ButtonClickedSoundPlayer& second = scene->CreateObject("QuitButton").AddScript<ButtonClickedSoundPlayer>();
     eng::GameObject& audio = scene->CreateObject("Audio");
     AudioMixerManager& manager = audio.AddScript<AudioMixerManager>();
@@ -182,8 +185,9 @@ TEST_F(AudioPlayers, InstallerBindsTheMixerManagerAndTheSharedClickPlayerByItsId
 
     Frame();  // the manager's start applies the stored volumes
     EXPECT_EQ(settings.GetFloat("MasterVolume", -1), 1.0f);
-    first.PlaySound();
+    button.Press();  // the click sound listens to its button
     second.PlaySound();
+    EXPECT_EQ(first.button, &button);
     EXPECT_EQ(Played(), (std::vector<std::string>{"sounds/test/Click.wav", "sounds/test/Click.wav"}));
     EXPECT_EQ(output->Playing(), 1);
 
