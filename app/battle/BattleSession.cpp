@@ -4,6 +4,7 @@
 
 #include "Game.h"
 #include "Gameplay/StateSystemGroups.h"
+#include "Help Instruments/HelpInstruments.h"
 #include "Loading/LoadingScripts.h"
 #include "engine/audio/AudioClipLibrary.h"
 #include "engine/navigation/AgentLocomotionSystemGroup.h"
@@ -14,6 +15,8 @@ eng::ScriptRegistry& Registered(eng::ScriptRegistry& scripts) {
     RegisterGameScripts(scripts);
     // The level scenes' restart and menu buttons belong to the loading module.
     RegisterLoadingScripts(scripts);
+    // The developer tools' scenes (the icon studio) load in the game too.
+    RegisterHelpInstrumentsScripts(scripts);
     return scripts;
 }
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "BattleRunner.h"
 #include "BattleView.h"
+#include "GameRunner.h"
 #include "LevelRunner.h"
 
 int main(int argc, char** argv) {
@@ -38,7 +39,29 @@ int main(int argc, char** argv) {
     app.add_flag("--window", view.window,
                  "show the battle in a window until it is closed or Escape is pressed; with --frames, close "
                  "after that many frames");
+    bool game = false;
+    app.add_flag("--game", game,
+                 "play the whole game in a window: start-up scene, main menu, levels and their interface; with "
+                 "--frames, quit after that many frames; with --scene, start in that scene");
     CLI11_PARSE(app, argc, argv);
+    if (game) {
+        if (!options.scenario.empty() || view.window || options.unitsPerSide > 0) {
+            std::cerr << "battle: --game does not go with --scenario, --window or --units-per-side\n";
+            return 2;
+        }
+        if (!view.screenshot.empty() && !app.count("--frames")) {
+            std::cerr << "battle: --game --screenshot needs --frames (the screen of the last frame is written)\n";
+            return 2;
+        }
+        GameOptions gameOptions;
+        gameOptions.contentDir = options.contentDir;
+        gameOptions.workers = options.workers;
+        if (app.count("--frames")) gameOptions.frames = options.frames;
+        gameOptions.screenshot = view.screenshot;
+        // A scene of its own to start in instead of the start-up scene (a level, the catalogue).
+        if (app.count("--scene")) gameOptions.startScene = options.scene;
+        return GameRunner::Run(gameOptions, std::cout, std::cerr);
+    }
     if (!options.scenario.empty()) {
         if (view.window || !view.screenshot.empty()) {
             std::cerr << "battle: --window and --screenshot do not work with --scenario yet\n";

@@ -1,0 +1,159 @@
+#include "GameRunner.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+
+#include "BattleSession.h"
+#include "BattleView.h"
+#include "Helpers/IMainCamera.h"
+#include "Helpers/MainCamera.h"
+#include "Rendering/BattleRenderer.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Application.h"
+#include "engine/ecs/JobSystem.h"
+#include "engine/input/SdlInputSource.h"
+#include "engine/render/Png.h"
+#include "engine/render/GraphicsDevice.h"
+#include "engine/render/ShapeRenderer.h"
+#include "engine/render/Window.h"
+#include "engine/ui/UiSystem.h"
+
+namespace {
+
+std::string ContentRoot(const GameOptions& options) {
+    if (!options.contentDir.empty()) return options.contentDir;
+    if (const char* env = std::getenv("BATTLE_CONTENT_DIR"); env && *env) return env;
+    return BATTLE_CONTENT_DIR;
+}
+
+// Polls the window's events into the game's input; false when the player asked to quit.
+bool PollEvents(eng::SdlInputSource& input) {
+    bool quit = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) quit = true;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) quit = true;
+        input.Handle(event);
+    }
+    return !quit;
+}
+
+}  // namespace
+
+int GameRunner::Run(const GameOptions& options, std::ostream& out, std::ostream& err) {
+    if (options.workers < 0) {
+        err << "battle: --workers must be 0 or more\n";
+        return 2;
+    }
+    eng::JobSystem::SetWorkerCount(options.workers);
+
+    BattleSession session(ContentRoot(options));
+    std::vector<eng::ContentError> errors = session.LoadContent();
+    if (!errors.empty()) {
+        err << "battle: the content has " << errors.size() << " error(s):\n";
+        for (const eng::ContentError& e : errors) err << e.ToString() << "\n";
+        return 2;
+    }
+    if (!session.Runtime().HasScene(options.startScene)) {
+        err << "battle: there is no scene '" << options.startScene << "'\n";
+        return 2;
+    }
+
+    eng::WindowSettings ws;
+    ws.title = "Battle";
+    ws.width = options.width;
+    ws.height = options.height;
+    ws.resizable = true;
+    std::string why;
+    std::unique_ptr<eng::Window> window = eng::Window::Create(ws, why);
+    if (!window) {
+        err << "battle: cannot open a window: " << why << " (without a display, set SDL_VIDEODRIVER=offscreen)\n";
+        return 2;
+    }
+    std::unique_ptr<eng::GraphicsDevice> device = eng::GraphicsDevice::Create(*window, why);
+    if (!device) {
+        err << "battle: no OpenGL 3.3 context: " << why << "\n";
+        return 2;
+    }
+    std::unique_ptr<eng::ShapeRenderer> shapes = eng::ShapeRenderer::Create(why);
+    if (!shapes) {
+        err << "battle: the renderer's shaders do not build: " << why << "\n";
+        return 2;
+    }
+    device->SetVSync(true);
+    // Without a sound device the game runs silent (AudioDevice says why once).
+    eng::AudioDevice::Open();
+    int code = 0;
+
+    {
+        BattleRenderer renderer(session.Entities());
+        eng::SdlInputSource input(window->Handle());
+        session.Loop().SetInputSource(&input);
+        eng::UiSystem ui({&session.Runtime(), device.get()});
+        int64_t frames = 0;
+        std::string screenshotError;
+        bool screenshotWritten = false;
+        session.Loop().render = [&] {
+            const int width = window->PixelWidth(), height = window->PixelHeight();
+            // Taps are cast through the main camera at the window's size.
+            if (auto* main = dynamic_cast<MainCamera*>(IMainCamera::Main())) {
+                main->pixelWidth = width;
+                main->pixelHeight = height;
+            }
+            renderer.Draw(*shapes, BattleView::ViewCamera(session.Entities(), width, height),
+                          session.World().Time().ElapsedTime);
+            ui.Frame();
+            // The screen is read before it is shown, after that the back buffer is undefined.
+            if (!options.screenshot.empty() && frames + 1 == options.frames)
+                screenshotWritten = eng::WritePng(options.screenshot, device->ReadPixels(nullptr), screenshotError);
+            device->Present();
+        };
+
+        if (!session.LoadScene(options.startScene)) {
+            err << "battle: scene '" << options.startScene << "' could not be loaded\n";
+            session.Loop().render = nullptr;
+            session.Loop().SetInputSource(nullptr);
+            eng::AudioDevice::Close();
+            return 2;
+        }
+
+        eng::Application::ClearQuitRequest();
+        const double frequency = double(SDL_GetPerformanceFrequency());
+        uint64_t last = SDL_GetPerformanceCounter();
+        // The first frame, and any after a stall (a window drag, a debugger), counts as one
+        // ordinary frame so the game does not leap ahead.
+        double frameSeconds = BattleSession::FrameSeconds;
+        while (options.frames < 0 || frames < options.frames) {
+            if (!PollEvents(input)) break;
+            session.Loop().Frame(frameSeconds);
+            ++frames;
+            if (eng::Application::QuitRequested()) break;
+            const uint64_t now = SDL_GetPerformanceCounter();
+            frameSeconds = double(now - last) / frequency;
+            if (frameSeconds > 0.25) frameSeconds = BattleSession::FrameSeconds;
+            last = now;
+        }
+        eng::Application::ClearQuitRequest();
+        session.Loop().render = nullptr;
+        session.Loop().SetInputSource(nullptr);
+
+        out << "scene: " << session.Runtime().ActiveScene().Name() << "\n";
+        out << "frames: " << frames << "\n";
+        if (screenshotWritten) out << "screenshot: " << options.screenshot << "\n";
+        if (!screenshotError.empty()) {
+            err << "battle: " << screenshotError << "\n";
+            code = 2;
+        }
+    }
+    eng::AudioDevice::Close();
+    // GPU objects before their device, the device before its window.
+    shapes.reset();
+    device.reset();
+    window.reset();
+    return code;
+}
