@@ -63,12 +63,7 @@ int BattleRunner::Run(const BattleOptions& options, std::ostream& out, std::ostr
     eng::JobSystem::SetWorkerCount(options.workers);
 
     BattleSession session(ContentRoot(options));
-    std::vector<eng::ContentError> errors = session.LoadContent();
-    if (!errors.empty()) {
-        err << "battle: the content has " << errors.size() << " error(s):\n";
-        for (const eng::ContentError& e : errors) err << e.ToString() << "\n";
-        return 2;
-    }
+    if (!session.LoadContent(err)) return 2;
 
     std::string sceneName = options.scene;
     if (options.unitsPerSide > 0) {

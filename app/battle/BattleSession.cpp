@@ -57,3 +57,11 @@ void BattleSession::StartBattle() {
 }
 
 void BattleSession::Frame() { loop_->Frame(FrameSeconds); }
+
+bool BattleSession::LoadContent(std::ostream& err) {
+    std::vector<eng::ContentError> errors = LoadContent();
+    if (errors.empty()) return true;
+    err << "battle: the content has " << errors.size() << " error(s):\n";
+    for (const eng::ContentError& e : errors) err << e.ToString() << "\n";
+    return false;
+}

@@ -19,6 +19,8 @@
 #include "engine/scene/SceneRuntime.h"
 #include "engine/scene/ScriptRegistry.h"
 
+#include <ostream>
+
 class BattleSession {
 public:
     static constexpr double FrameSeconds = 1.0 / 60.0;
@@ -30,6 +32,8 @@ public:
 
     // Loads every template; returns their errors (none when everything loaded).
     std::vector<eng::ContentError> LoadContent();
+    // The same for the command line: the errors go to `err`, each with its file, line and field.
+    bool LoadContent(std::ostream& err);
     // Loads content/scenes/<name>.json; false when there is no such scene or it has errors
     // (the scene runtime logs them).
     bool LoadScene(std::string_view name);

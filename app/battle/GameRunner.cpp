@@ -53,12 +53,7 @@ int GameRunner::Run(const GameOptions& options, std::ostream& out, std::ostream&
     eng::JobSystem::SetWorkerCount(options.workers);
 
     BattleSession session(ContentRoot(options));
-    std::vector<eng::ContentError> errors = session.LoadContent();
-    if (!errors.empty()) {
-        err << "battle: the content has " << errors.size() << " error(s):\n";
-        for (const eng::ContentError& e : errors) err << e.ToString() << "\n";
-        return 2;
-    }
+    if (!session.LoadContent(err)) return 2;
     if (!session.Runtime().HasScene(options.startScene)) {
         err << "battle: there is no scene '" << options.startScene << "'\n";
         return 2;

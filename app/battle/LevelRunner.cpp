@@ -165,12 +165,7 @@ int LevelRunner::Run(const BattleOptions& options, std::ostream& out, std::ostre
     eng::JobSystem::SetWorkerCount(options.workers);
 
     BattleSession session(ContentRoot(options));
-    std::vector<eng::ContentError> errors = session.LoadContent();
-    if (!errors.empty()) {
-        err << "battle: the content has " << errors.size() << " error(s):\n";
-        for (const eng::ContentError& e : errors) err << e.ToString() << "\n";
-        return 2;
-    }
+    if (!session.LoadContent(err)) return 2;
     if (!session.Runtime().HasScene(scenario.scene)) {
         err << "battle: " << options.scenario << ": there is no scene '" << scenario.scene << "'. Scenes:";
         for (const std::string& name : session.Content().SceneNames()) err << " " << name;
