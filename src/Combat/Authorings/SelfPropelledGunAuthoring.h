@@ -2,6 +2,7 @@
 #include <string>
 
 #include "Combat/Authorings/BaseUnit.h"
+#include "Combat/Authorings/WeaponAuthoringFields.h"
 #include "Unit/Preview/IWeaponStatsHandler.h"
 #include "engine/math/Math.h"
 #include "engine/scene/TemplateRef.h"
@@ -34,16 +35,6 @@ public:
         t.Base<BaseUnit>();
         t.Field("weaponName", &A::weaponName);
         t.Field("armor", &A::armor);
-        t.Field("attackDistance", &A::attackDistance);
-        t.Field("spawnShellOffset", &A::spawnShellOffset);
-        t.Field("accuracy", &A::accuracy);
-        t.Field("firerate", &A::firerate);
-        t.Field("ammoCapacity", &A::ammoCapacity);
-        t.Field("reloadTime", &A::reloadTime);
-        t.Field("preferedEnemyTarget", &A::preferedEnemyTarget);
-        t.Field("shellPrefab", &A::shellPrefab);
-        t.Field("vfxPrefab", &A::vfxPrefab);
-        t.Field("shootSoundEffectPrefab", &A::shootSoundEffectPrefab);
-        t.Field("rotationSpeed", &A::rotationSpeed);
+        DescribeWeaponFields(t);
     }
 };

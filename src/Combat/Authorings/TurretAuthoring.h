@@ -3,6 +3,7 @@
 
 #include "Combat/CountryOwner.h"
 #include "Combat/UnitType.h"
+#include "Combat/Authorings/WeaponAuthoringFields.h"
 #include "Unit/Preview/IWeaponStatsHandler.h"
 #include "engine/math/Math.h"
 #include "engine/scene/ScriptType.h"
@@ -36,17 +37,7 @@ public:
         t.Field("weaponName", &A::weaponName);
         t.Field("primary", &A::primary);
         t.Field("countryOwner", &A::countryOwner);
-        t.Field("attackDistance", &A::attackDistance);
-        t.Field("spawnShellOffset", &A::spawnShellOffset);
-        t.Field("accuracy", &A::accuracy);
-        t.Field("firerate", &A::firerate);
-        t.Field("ammoCapacity", &A::ammoCapacity);
-        t.Field("reloadTime", &A::reloadTime);
-        t.Field("preferedEnemyTarget", &A::preferedEnemyTarget);
-        t.Field("shellPrefab", &A::shellPrefab);
-        t.Field("vfxPrefab", &A::vfxPrefab);
-        t.Field("shootSoundEffectPrefab", &A::shootSoundEffectPrefab);
-        t.Field("rotationSpeed", &A::rotationSpeed);
+        DescribeWeaponFields(t);
         t.Field("maxRotationAngles", &A::maxRotationAngles);
     }
 };
