@@ -6,5 +6,6 @@ void SelfCheckForMovementNecessityJob::Execute(TargetMovementComponent& targetMo
                                                const WeaponComponent& attackComponent,
                                                const eng::LocalToWorld& transform) {
     targetMovement.isStoped = MovementStopTest::ShouldStop(attackComponent, transform.Position(), transform.Forward(),
-                                                           entitiesWithPositions, deadEntities, physicsWorld);
+                                                           entitiesWithPositions, deadEntities, physicsWorld,
+                                                           MovementStopTest::Muzzle::TurnedToTarget);
 }
