@@ -16,6 +16,8 @@ bool MovementStopTest::ShouldStop(const WeaponComponent& weapon, const eng::floa
     const float distance = eng::math::distance(origin, aim);
     if (distance >= weapon.attackDistance) return false;
     if (distance <= CloseRange) return true;
+    // A weapon that has just held fire on a wreck or a friend in its way cannot fight from here.
+    if (weapon.lineOfFireBlocked) return false;
 
     const eng::float3 muzzle =
         muzzleAt == Muzzle::TurnedToTarget

@@ -17,7 +17,8 @@ struct MovementStopTest {
 
     enum class Muzzle { AsFacing, TurnedToTarget };
 
-    // True: stop. False: move (no living target, out of reach, or the line from the muzzle meets
+    // True: stop. False: move (no living target, out of reach, beyond the close range the weapon
+    // held fire this frame on a wreck or a friend in its line, or the line from the muzzle meets
     // something other than the target first).
     static bool ShouldStop(const WeaponComponent& weapon, const eng::float3& origin, const eng::float3& forward,
                            const eng::ComponentLookup<eng::LocalToWorld>& entitiesWithPositions,

@@ -154,7 +154,11 @@ void FindEnemyTargetJob::Execute(const eng::LocalToWorld& transform, const Owner
         // A kept target that a wreck or a friend hides gives way to an enemy in the open.
         if (!weapon.lineOfFireBlocked) return;
         eng::Entity clear = ChooseClearNearby(transform, owner, weapon);
-        if (!clear.IsNull()) weapon.TargetEnemy = clear;
+        if (!clear.IsNull() && clear != weapon.TargetEnemy) {
+            weapon.TargetEnemy = clear;
+            // The new target is in the open: nothing holds this weapon back any more.
+            weapon.lineOfFireBlocked = false;
+        }
         return;
     }
     // With no enemy in reach the old target stays, even one that has moved out of reach.
