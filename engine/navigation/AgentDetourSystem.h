@@ -14,14 +14,14 @@ class AgentDetourSystem : public SystemBase {
 public:
     using UpdateInGroup = AgentPathingSystemGroup;
     // Steps between two looks at the way, per agent.
-    static constexpr int32_t ReplanSteps = 20;
+    static constexpr int32_t ReplanSteps = 10;
     // Grid cell edge, world units; the grid grows its cells to stay within MaxCells a side.
     static constexpr float CellSize = 1.0f;
     static constexpr int32_t MaxCells = 96;
     // Ground searched beyond the agent and its destination, world units.
     static constexpr float Margin = 12.0f;
     // Room kept from bodies on top of the agent's own half width.
-    static constexpr float Clearance = 0.4f;
+    static constexpr float Clearance = 0.25f;
 
     void OnCreate() override;
     void OnUpdate() override;
