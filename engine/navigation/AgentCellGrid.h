@@ -30,6 +30,25 @@ public:
             }
     }
 
+    // visit(index) for every point whose cell meets the box from lo to hi, each once.
+    template <class F>
+    void ForEachInBox(const float2& lo, const float2& hi, F&& visit) const {
+        if (start_.empty()) return;
+        const int32_t x0 = Coordinate(lo.x), x1 = Coordinate(hi.x), y0 = Coordinate(lo.y), y1 = Coordinate(hi.y);
+        // A box of more cells than points: every point is looked at once instead.
+        if (int64_t(x1 - x0 + 1) * int64_t(y1 - y0 + 1) > int64_t(items_.size())) {
+            for (const Item& item : cells_)
+                if (item.x >= x0 && item.x <= x1 && item.y >= y0 && item.y <= y1) visit(item.index);
+            return;
+        }
+        for (int32_t x = x0; x <= x1; ++x)
+            for (int32_t y = y0; y <= y1; ++y) {
+                const uint32_t b = Bucket(x, y);
+                for (int32_t k = start_[b]; k < start_[b + 1]; ++k)
+                    if (items_[size_t(k)].x == x && items_[size_t(k)].y == y) visit(items_[size_t(k)].index);
+            }
+    }
+
     float CellSize() const { return 1.0f / inverseCell_; }
 
 private:

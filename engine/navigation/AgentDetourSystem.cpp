@@ -44,20 +44,20 @@ struct DetourJob {
         const float length = math::length(way);
         if (!(length > 1e-4f)) return false;
         const float2 direction = way / length;
+        // Points along the way a cell apart, each tested against the bodies that may reach it.
         const int32_t samples = int32_t(std::min(std::ceil(length / AgentDetourSystem::CellSize), 4096.0f));
         bool blocked = false;
-        for (int32_t i = 0; i <= samples && !blocked; ++i) {
-            const float2 s = from + way * (float(i) / float(std::max(samples, 1)));
-            snapshot->ForEachBodyNear(s, [&](const Body& b) {
-                if (blocked || Skipped(b, self, type, to, room)) return;
-                float2 out;
-                if (!(b.footprint.DistanceFrom(s, out) < room)) return;
-                // Already beside a body and leaving it: that one is behind, not in the way.
-                float2 outAtStart;
-                if (b.footprint.DistanceFrom(from, outAtStart) < room && math::dot(direction, outAtStart) >= 0.0f) return;
-                blocked = true;
-            });
-        }
+        snapshot->ForEachBodyInBox(math::min(from, to) - float2(room), math::max(from, to) + float2(room), [&](const Body& b) {
+            if (blocked || Skipped(b, self, type, to, room)) return;
+            float2 out;
+            // Already beside a body and leaving it: that one is behind, not in the way.
+            if (b.footprint.DistanceFrom(from, out) < room && math::dot(direction, out) >= 0.0f) return;
+            if (!(b.footprint.DistanceFromSegment(from, to) < room)) return;
+            for (int32_t i = 0; i <= samples && !blocked; ++i) {
+                const float2 s = from + way * (float(i) / float(std::max(samples, 1)));
+                blocked = b.footprint.MayReach(s, room) && b.footprint.DistanceFrom(s, out) < room;
+            }
+        });
         return blocked;
     }
 
@@ -80,11 +80,11 @@ struct DetourJob {
         };
 
         s.blocked.assign(cells, 0);
-        for (const Body& b : snapshot->Bodies()) {
-            if (Skipped(b, self, type, goal, room)) continue;
+        snapshot->ForEachBodyInBox(lo, hi, [&](const Body& b) {
+            if (Skipped(b, self, type, goal, room)) return;
             const float reach = b.footprint.BoundingRadius() + room;
             const float2 c = b.footprint.Centre;
-            if (c.x + reach < lo.x || c.x - reach > hi.x || c.y + reach < lo.y || c.y - reach > hi.y) continue;
+            if (c.x + reach < lo.x || c.x - reach > hi.x || c.y + reach < lo.y || c.y - reach > hi.y) return;
             const int32_t x0 = std::clamp(int32_t(std::floor((c.x - reach - lo.x) / h)), 0, nx - 1);
             const int32_t x1 = std::clamp(int32_t(std::floor((c.x + reach - lo.x) / h)), 0, nx - 1);
             const int32_t y0 = std::clamp(int32_t(std::floor((c.y - reach - lo.y) / h)), 0, ny - 1);
@@ -94,7 +94,7 @@ struct DetourJob {
                     float2 out;
                     if (b.footprint.DistanceFrom(centre(y * nx + x), out) < room) s.blocked[size_t(y * nx + x)] = 1;
                 }
-        }
+        });
         const int32_t start = cellOf(from), target = cellOf(goal);
         s.blocked[size_t(start)] = 0;
 

@@ -87,6 +87,41 @@ float AgentFootprint::DistanceFrom(const float2& p, float2& outward) const {
     return q.y - Rounding;
 }
 
+float AgentFootprint::DistanceFromSegment(const float2& a, const float2& b) const {
+    const float2 v = SecondAxis();
+    const float2 la(math::dot(a - Centre, Axis), math::dot(a - Centre, v));
+    const float2 lb(math::dot(b - Centre, Axis), math::dot(b - Centre, v));
+    // Does the segment cross the rectangle? Clip it against both slabs.
+    float t0 = 0.0f, t1 = 1.0f;
+    const float2 d = lb - la;
+    bool crosses = true;
+    for (int axis = 0; axis < 2 && crosses; ++axis) {
+        const float start = axis == 0 ? la.x : la.y, step = axis == 0 ? d.x : d.y;
+        const float e = axis == 0 ? HalfExtents.x : HalfExtents.y;
+        if (std::fabs(step) < 1e-12f) {
+            crosses = std::fabs(start) <= e;
+        } else {
+            float u0 = (-e - start) / step, u1 = (e - start) / step;
+            if (u0 > u1) std::swap(u0, u1);
+            t0 = std::max(t0, u0);
+            t1 = std::min(t1, u1);
+            crosses = t0 <= t1;
+        }
+    }
+    if (crosses) return -Rounding;
+    // Apart: the nearest pair has an end of the segment or a corner of the rectangle in it.
+    float2 out;
+    float best = std::min(DistanceFrom(a, out), DistanceFrom(b, out)) + Rounding;
+    const float lengthSq = math::lengthsq(d);
+    for (float sx : {-1.0f, 1.0f})
+        for (float sy : {-1.0f, 1.0f}) {
+            const float2 corner(sx * HalfExtents.x, sy * HalfExtents.y);
+            const float t = lengthSq > 0.0f ? std::clamp(math::dot(corner - la, d) / lengthSq, 0.0f, 1.0f) : 0.0f;
+            best = std::min(best, math::length(la + d * t - corner));
+        }
+    return best - Rounding;
+}
+
 float AgentFootprint::Overlap(const AgentFootprint& self, const AgentFootprint& other, float2& away) {
     if (self.IsCircle()) return self.Rounding - other.DistanceFrom(self.Centre, away);
     if (other.IsCircle()) {

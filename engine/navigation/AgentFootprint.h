@@ -24,6 +24,11 @@ struct AgentFootprint {
     float2 SecondAxis() const { return {-Axis.y, Axis.x}; }
     bool IsCircle() const { return HalfExtents.x == 0.0f && HalfExtents.y == 0.0f; }
     float BoundingRadius() const { return math::length(HalfExtents) + Rounding; }
+    // False when p is surely farther than `reach` from the edge: a cheap test before the exact one.
+    bool MayReach(const float2& p, float reach) const {
+        const float r = BoundingRadius() + reach;
+        return math::lengthsq(p - Centre) < r * r;
+    }
     bool IsFinite() const;
 
     // Signed distance from p to the edge (negative inside), and the outward direction there. On
@@ -32,6 +37,8 @@ struct AgentFootprint {
     // How deep `self` and `other` overlap (negative: the gap between them), and the direction that
     // takes `self` out of `other`. Exact when one is a circle; two rectangles are parted along
     // the axis of least overlap.
+    // Distance from the segment a-b to the edge (negative or zero when the segment enters).
+    float DistanceFromSegment(const float2& a, const float2& b) const;
     static float Overlap(const AgentFootprint& self, const AgentFootprint& other, float2& away);
 };
 

@@ -83,6 +83,7 @@ void AgentNeighbourSnapshot::CaptureBodies() {
     }
     // A body's centre is searched from a walker that may touch it, or from a body that may come
     // within the clearance of it.
+    largestBody_ = std::isfinite(largest) ? largest : 0.0f;
     const float cell = std::max(largest + std::max(largest + BodyClearance, largestWalker_), 0.01f);
     bodyCells_.Build(std::isfinite(cell) ? cell : 0.01f, points_);
 }

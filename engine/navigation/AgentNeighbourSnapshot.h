@@ -51,6 +51,13 @@ public:
         bodyCells_.ForEachNear(p, [&](int32_t i) { visit(bodies_[size_t(i)]); });
     }
 
+    // visit(const Body&) for every body whose centre lies in the box, grown by the largest body's reach.
+    template <class F>
+    void ForEachBodyInBox(const float2& lo, const float2& hi, F&& visit) const {
+        const float2 grow(largestBody_);
+        bodyCells_.ForEachInBox(lo - grow, hi + grow, [&](int32_t i) { visit(bodies_[size_t(i)]); });
+    }
+
     // How far apart bodies keep when they steer (on top of touching); searches reach this far.
     static constexpr float BodyClearance = 1.0f;
 
@@ -67,6 +74,7 @@ private:
     AgentCellGrid walkerCells_;
     AgentCellGrid bodyCells_;
     float largestWalker_ = 0.0f;
+    float largestBody_ = 0.0f;
 };
 
 }  // namespace eng

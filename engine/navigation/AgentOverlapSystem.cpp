@@ -63,7 +63,7 @@ struct PartWalkersJob {
         for (int pass = 0; pass < AgentOverlapSystem::BodyPasses; ++pass) {
             const float2 from = p;
             snapshot->ForEachBodyNear(from, [&](const Body& other) {
-                if (other.type != shape.Type) return;
+                if (other.type != shape.Type || !other.footprint.MayReach(p, shape.Radius)) return;
                 float2 out;
                 float d = other.footprint.DistanceFrom(p, out);
                 if (d < shape.Radius) p += out * (shape.Radius - d);

@@ -63,7 +63,7 @@ struct SteerWalkerJob {
             Meet(force, push, direction, 1.0f - d / reach);
         });
         snapshot->ForEachBodyNear(p, [&](const Body& other) {
-            if (other.type != shape.Type) return;
+            if (other.type != shape.Type || !other.footprint.MayReach(p, shape.Radius + AgentSeparationSystem::WalkerClearance)) return;
             float2 out;
             float d = other.footprint.DistanceFrom(p, out);
             if (!(d < shape.Radius + AgentSeparationSystem::WalkerClearance)) return;
