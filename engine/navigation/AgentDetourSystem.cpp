@@ -185,7 +185,10 @@ struct DetourJob {
             float2 waypoint;
             path.Detouring = StraightWayBlocked(p, goal, room, self, shape.Type) &&
                              FindWaypoint(p, goal, room, self, shape.Type, waypoint);
-            if (path.Detouring) path.Waypoint = shape.FromPlane(waypoint) + (transform.Position - shape.Flatten(transform.Position));
+            if (path.Detouring) {
+                path.Waypoint = shape.FromPlane(waypoint) + (transform.Position - shape.Flatten(transform.Position));
+                path.StepsToReplan = AgentDetourSystem::DetourSteps;
+            }
         }
         if (!path.Detouring) return;
         const float2 toWaypoint = shape.PlaneCoordinates(path.Waypoint) - p;

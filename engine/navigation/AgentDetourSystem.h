@@ -13,8 +13,10 @@ namespace eng {
 class AgentDetourSystem : public SystemBase {
 public:
     using UpdateInGroup = AgentPathingSystemGroup;
-    // Steps between two looks at the way, per agent.
+    // Steps between two looks at the way, per agent; a way round found is followed longer, or
+    // until its waypoint is reached.
     static constexpr int32_t ReplanSteps = 10;
+    static constexpr int32_t DetourSteps = 30;
     // Grid cell edge, world units; the grid grows its cells to stay within MaxCells a side.
     static constexpr float CellSize = 1.0f;
     static constexpr int32_t MaxCells = 96;
