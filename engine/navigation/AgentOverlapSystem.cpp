@@ -62,12 +62,15 @@ struct PartWalkersJob {
         float2 p = start + move;
         for (int pass = 0; pass < AgentOverlapSystem::BodyPasses; ++pass) {
             const float2 from = p;
+            bool moved = false;
             snapshot->ForEachBodyNear(from, [&](const Body& other) {
                 if (other.type != shape.Type || !other.footprint.MayReach(p, shape.Radius)) return;
                 float2 out;
                 float d = other.footprint.DistanceFrom(p, out);
-                if (d < shape.Radius) p += out * (shape.Radius - d);
+                if (d < shape.Radius) p += out * (shape.Radius - d), moved = true;
             });
+            // Clear of every body round here: another round would find the same.
+            if (!moved) break;
         }
         if (p.x != start.x || p.y != start.y) transform.Position += shape.FromPlane(p - start);
     }
