@@ -62,6 +62,7 @@ public:
     static constexpr float BodyClearance = 1.0f;
 
     const std::vector<Walker>& Walkers() const { return walkers_; }
+    float LargestWalker() const { return largestWalker_; }
     const std::vector<Body>& Bodies() const { return bodies_; }
 
 private:

@@ -1,5 +1,6 @@
 #include "engine/navigation/AgentOverlapSystem.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "engine/navigation/AgentBody.h"
@@ -22,6 +23,7 @@ float ShareOf(bool selfStopped, bool otherStopped) {
 struct PartBodiesJob {
     const AgentNeighbourSnapshot* snapshot;
     const ComponentLookup<PhysicsCollider>* colliders;
+    std::atomic<bool>* anyMoved;
 
     void Execute(Entity self, LocalTransform& transform, const AgentShape& shape, const AgentBody& body) const {
         if (!shape.HasKnownType()) return;
@@ -36,7 +38,10 @@ struct PartBodiesJob {
             float depth = AgentFootprint::Overlap(own, other.footprint, away);
             if (depth > 0.0f) move += away * (depth * ShareOf(body.IsStopped, other.stopped));
         });
-        if (move.x != 0.0f || move.y != 0.0f) transform.Position += shape.FromPlane(move);
+        if (move.x != 0.0f || move.y != 0.0f) {
+            transform.Position += shape.FromPlane(move);
+            anyMoved->store(true, std::memory_order_relaxed);
+        }
     }
 };
 
@@ -94,16 +99,20 @@ void AgentOverlapSystem::OnCreate() {
 
 void AgentOverlapSystem::OnUpdate() {
     colliders_.Update(GetEntityManager());
-    const bool anyBodies = !bodies_.IsEmpty();
-    if (anyBodies) {
+    bool bodiesCaptured = false;
+    std::atomic<bool> anyMoved{false};
+    if (!bodies_.IsEmpty()) {
         snapshot_.CaptureBodies();
-        PartBodiesJob bodies{&snapshot_, &colliders_};
+        bodiesCaptured = true;
+        PartBodiesJob bodies{&snapshot_, &colliders_, &anyMoved};
         ScheduleParallel(bodies, bodies_);
     }
     if (walkers_.IsEmpty()) return;
-    // Where the bodies stand now.
+    const float largestWalker = snapshot_.LargestWalker();
     snapshot_.CaptureWalkers();
-    snapshot_.CaptureBodies();
+    // Where the bodies stand now: taken again only if one moved, or if the walkers' reach changed
+    // the grid the bodies are searched in.
+    if (!bodiesCaptured || anyMoved.load() || snapshot_.LargestWalker() != largestWalker) snapshot_.CaptureBodies();
     PartWalkersJob walkers{&snapshot_};
     ScheduleParallel(walkers, walkers_);
 }
