@@ -49,8 +49,6 @@ public:
             }
     }
 
-    float CellSize() const { return 1.0f / inverseCell_; }
-
 private:
     struct Item {
         int32_t x, y, index;

@@ -62,6 +62,7 @@ public:
     static constexpr float BodyClearance = 1.0f;
 
     const std::vector<Walker>& Walkers() const { return walkers_; }
+    // The largest walker radius of the last capture; the bodies' grid is sized for it.
     float LargestWalker() const { return largestWalker_; }
     const std::vector<Body>& Bodies() const { return bodies_; }
 
