@@ -61,10 +61,8 @@ public:
     // How far apart bodies keep when they steer (on top of touching); searches reach this far.
     static constexpr float BodyClearance = 1.0f;
 
-    const std::vector<Walker>& Walkers() const { return walkers_; }
     // The largest walker radius of the last capture; the bodies' grid is sized for it.
     float LargestWalker() const { return largestWalker_; }
-    const std::vector<Body>& Bodies() const { return bodies_; }
 
 private:
     EntityQuery walkerQuery_;
