@@ -7,12 +7,14 @@ namespace eng {
 
 namespace {
 // Cell coordinates stay well inside int32, so the neighbours of a cell never wrap onto it.
-constexpr float CellRange = float(1 << 30);
+constexpr int32_t CellRange = 1 << 30;
 }  // namespace
 
 int32_t AgentCellGrid::Coordinate(float v) const {
-    float c = std::floor(v * inverseCell_);
-    return int32_t(std::clamp(c, -CellRange, CellRange - 2.0f));
+    // Clamped in double: in float, CellRange - 2 rounds up to 2^30 (and NaN goes to the low end).
+    double c = std::floor(double(v) * double(inverseCell_));
+    if (!(c >= double(-CellRange))) return -CellRange;
+    return int32_t(std::min(c, double(CellRange - 2)));
 }
 
 void AgentCellGrid::Build(float cellSize, const std::vector<float2>& points) {
