@@ -9,6 +9,7 @@
 
 #include "BattleSession.h"
 #include "BattleView.h"
+#include "GameScreenshotRenderer.h"
 #include "Helpers/IMainCamera.h"
 #include "Helpers/MainCamera.h"
 #include "Rendering/BattleRenderer.h"
@@ -86,7 +87,9 @@ int GameRunner::Run(const GameOptions& options, std::ostream& out, std::ostream&
     int code = 0;
 
     {
-        BattleRenderer renderer(session.Entities());
+        BattleRenderer renderer(session.Entities(), &session.Runtime());
+        // The developer tools (icon studio, the screenshot key) draw through the game's drawing.
+        GameScreenshotRenderer tools(renderer, *shapes, *device, [&] { return session.World().Time().ElapsedTime; });
         eng::SdlInputSource input(window->Handle());
         session.Loop().SetInputSource(&input);
         eng::UiSystem ui({&session.Runtime(), device.get()});
