@@ -9,7 +9,7 @@
 
 #include "BattleSession.h"
 #include "BattleView.h"
-#include "GameScreenshotRenderer.h"
+#include "Help Instruments/GameScreenshotRenderer.h"
 #include "Helpers/IMainCamera.h"
 #include "Helpers/MainCamera.h"
 #include "Rendering/BattleRenderer.h"

@@ -4,7 +4,7 @@
 // models' level-of-detail groups. Made current while a window draws the game.
 #include <functional>
 
-#include "Help Instruments/IScreenshotRenderer.h"
+#include "IScreenshotRenderer.h"
 #include "engine/render/Camera.h"
 
 class BattleRenderer;
