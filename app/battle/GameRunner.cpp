@@ -109,7 +109,6 @@ int GameRunner::Run(const GameOptions& options, std::ostream& out, std::ostream&
             // The screen is read before it is shown, after that the back buffer is undefined.
             if (!options.screenshot.empty() && frames + 1 == options.frames)
                 screenshotWritten = eng::WritePng(options.screenshot, device->ReadPixels(nullptr), screenshotError);
-            device->Present();
         };
 
         if (!session.LoadScene(options.startScene)) {
@@ -129,6 +128,8 @@ int GameRunner::Run(const GameOptions& options, std::ostream& out, std::ostream&
         while (options.frames < 0 || frames < options.frames) {
             if (!PollEvents(input)) break;
             session.Loop().Frame(frameSeconds);
+            // Shown only after the frame's end: a scene capture reads the finished screen then.
+            device->Present();
             ++frames;
             if (eng::Application::QuitRequested()) break;
             const uint64_t now = SDL_GetPerformanceCounter();
