@@ -19,6 +19,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/LocalizedLabel.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "src/BattleTestWorld.h"
 
 namespace {
@@ -107,6 +108,22 @@ TEST(PreviewScene, LoadsWithEveryCountrysUnitsAndWorkingButtons) {
     EXPECT_EQ(shower->currentPreviewer->unitNameKey, first->unitNameKey);
     EXPECT_EQ(panel->unitHealthText->text, std::to_string(first->GetInfo().unitHealth));
     EXPECT_EQ(panel->unitNameText->StringReference.entryReference, first->unitNameKey);
+
+    // The title stands clear of every flag and its name, on a screen of the reference size.
+    {
+        eng::UiSystem ui({&p.runtime, nullptr, nullptr, nullptr, 1280, 720});
+        const auto title = ui.ScreenRectOf(*p.Object("Preview Screen/Title"));
+        ASSERT_TRUE(title);
+        for (const char* country : {"Usa", "Ger", "Sov"})
+            for (const std::string part : {"", "/Label"}) {
+                const std::string path = std::string("Preview Screen/Countries/") + country + part;
+                const auto r = ui.ScreenRectOf(*p.Object(path));
+                ASSERT_TRUE(r) << path;
+                const bool apart = r->max.x <= title->min.x || title->max.x <= r->min.x || r->max.y <= title->min.y ||
+                                   title->max.y <= r->min.y;
+                EXPECT_TRUE(apart) << path << " overlaps the title";
+            }
+    }
 
     // A country button shows that country's units, and its first unit.
     ASSERT_NE(p.ButtonAt("Preview Screen/Countries/Ger"), nullptr);
