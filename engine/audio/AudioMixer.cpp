@@ -49,12 +49,96 @@ float AudioMixer::Gain(AudioMixerGroup group) const {
     return DecibelsToGain(master_) * DecibelsToGain(groupDb);
 }
 
-VoiceHandle AudioMixer::Play(const AudioClip& clip, AudioMixerGroup group, float volume, bool loop) {
-    // Forget voices that have ended, so the list stays as long as what sounds.
+void AudioMixer::ForgetEnded() {
+    // The list stays as long as what sounds.
     std::erase_if(voices_, [this](const Voice& v) { return !Out().IsPlaying(v.handle); });
-    VoiceHandle handle = Out().Play(clip, loop, Gain(group) * std::max(volume, 0.0f));
-    if (handle.IsValid()) voices_.push_back({handle, group, volume});
+}
+
+int AudioMixer::EffectVoices() const {
+    int n = 0;
+    for (const Voice& v : voices_)
+        if (v.group == AudioMixerGroup::Effects && Out().IsPlaying(v.handle)) ++n;
+    return n;
+}
+
+bool AudioMixer::MakeRoom(float audibility) {
+    int taken = 0;
+    const Voice* quietest = nullptr;
+    for (const Voice& v : voices_) {
+        if (v.group != AudioMixerGroup::Effects) continue;
+        ++taken;
+        // Strictly less: of equally audible voices the oldest, first in the list, goes.
+        if (!quietest || v.audibility < quietest->audibility) quietest = &v;
+    }
+    if (taken < effectVoiceLimit_) return true;
+    if (!quietest || quietest->audibility > audibility) return false;
+    Stop(quietest->handle);
+    return true;
+}
+
+VoiceHandle AudioMixer::Play(const AudioClip& clip, AudioMixerGroup group, float volume, bool loop,
+                             const SpatialSound* at) {
+    ForgetEnded();
+    volume = std::max(volume, 0.0f);
+    const VoicePlacement placement = at ? PlacementOf(*at) : VoicePlacement{};
+    const float audibility = volume * (1.0f - placement.distance);
+    // Out of hearing: no voice is spent on it.
+    if (at && placement.distance >= 1.0f) return {};
+    if (group == AudioMixerGroup::Effects && !MakeRoom(audibility)) return {};
+    VoiceHandle handle = Out().Play(clip, loop, Gain(group) * volume, placement);
+    if (handle.IsValid()) voices_.push_back({handle, group, volume, at != nullptr, at ? *at : SpatialSound{}, audibility});
     return handle;
+}
+
+float AudioMixer::Attenuation(float distance, float minDistance, float maxDistance) {
+    minDistance = std::max(minDistance, 1e-3f);
+    maxDistance = std::max(maxDistance, minDistance);
+    if (distance >= maxDistance) return 0;
+    if (distance <= minDistance) return 1;
+    const float edge = 0.25f * (maxDistance - minDistance);
+    return minDistance / distance * std::min((maxDistance - distance) / edge, 1.0f);
+}
+
+VoicePlacement AudioMixer::PlacementOf(const SpatialSound& at) const {
+    if (!hasListener_) return {};
+    const float3 offset = at.position - listenerPosition_;
+    VoicePlacement p;
+    p.distance = 1.0f - Attenuation(math::length(offset), at.minDistance, at.maxDistance);
+    // Left or right on the ground plane: x along the listener's right, z ahead of it.
+    float3 right(listenerRight_.x, 0.0f, listenerRight_.z);
+    const float len = math::length(right);
+    right = len > 1e-6f ? right / len : float3(1, 0, 0);
+    const float3 ahead = math::cross(right, float3(0, 1, 0));
+    const float x = math::dot(offset, right), z = math::dot(offset, ahead);
+    if (x != 0 || z != 0) {
+        float degrees = std::atan2(x, z) * 57.2957795f;
+        if (degrees < 0) degrees += 360.0f;
+        p.angle = degrees;
+    }
+    return p;
+}
+
+void AudioMixer::SetListener(const float3& position, const float3& right) {
+    if (hasListener_ && position == listenerPosition_ && right == listenerRight_) return;
+    hasListener_ = true;
+    listenerPosition_ = position;
+    listenerRight_ = right;
+    for (Voice& v : voices_)
+        if (v.spatial) {
+            const VoicePlacement p = PlacementOf(v.at);
+            v.audibility = v.volume * (1.0f - p.distance);
+            Out().SetPlacement(v.handle, p);
+        }
+}
+
+void AudioMixer::ClearListener() {
+    if (!hasListener_) return;
+    hasListener_ = false;
+    for (Voice& v : voices_)
+        if (v.spatial) {
+            v.audibility = v.volume;
+            Out().SetPlacement(v.handle, {});
+        }
 }
 
 void AudioMixer::Stop(VoiceHandle voice) {

@@ -23,6 +23,15 @@ int MixVolume(float gain) {
     if (!(gain > 0)) return 0;
     return int(std::lround(std::min(gain, 1.0f) * MIX_MAX_VOLUME));
 }
+
+// A centred placement takes the effect off the channel (SDL_mixer's rule for angle and
+// distance 0), so a channel reused by a click does not keep the last shot's pan.
+void Place(int channel, const VoicePlacement& p) {
+    const float wrapped = p.angle - 360.0f * std::floor(p.angle / 360.0f);
+    const auto angle = Sint16(std::lround(wrapped) % 360);
+    const auto distance = Uint8(std::lround(std::clamp(p.distance, 0.0f, 1.0f) * 255.0f));
+    Mix_SetPosition(channel, angle, distance);
+}
 }  // namespace
 
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::string* error) {
@@ -58,13 +67,14 @@ void* SdlAudioOutput::ChunkFor(const AudioClip& clip) {
     return chunk;
 }
 
-VoiceHandle SdlAudioOutput::Play(const AudioClip& clip, bool loop, float gain) {
+VoiceHandle SdlAudioOutput::Play(const AudioClip& clip, bool loop, float gain, const VoicePlacement& placement) {
     auto* chunk = static_cast<Mix_Chunk*>(ChunkFor(clip));
     if (!chunk) return {};
     int channel = Mix_GroupAvailable(-1);
     if (channel < 0 || size_t(channel) >= serials_.size()) return {};
-    // The volume goes first so the voice does not start loud for a moment.
+    // Volume and placement go first so the voice does not start loud or centred for a moment.
     Mix_Volume(channel, MixVolume(gain));
+    Place(channel, placement);
     if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) return {};
     VoiceHandle voice{channel, NextSerial()};
     serials_[size_t(channel)] = voice.serial;
@@ -85,6 +95,10 @@ void SdlAudioOutput::SetGain(VoiceHandle voice, float gain) {
     if (Owns(voice)) Mix_Volume(voice.channel, MixVolume(gain));
 }
 
+void SdlAudioOutput::SetPlacement(VoiceHandle voice, const VoicePlacement& placement) {
+    if (Owns(voice)) Place(voice.channel, placement);
+}
+
 #else
 
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::string* error) {
@@ -93,11 +107,12 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::string* error) {
 }
 SdlAudioOutput::~SdlAudioOutput() = default;
 void* SdlAudioOutput::ChunkFor(const AudioClip&) { return nullptr; }
-VoiceHandle SdlAudioOutput::Play(const AudioClip&, bool, float) { return {}; }
+VoiceHandle SdlAudioOutput::Play(const AudioClip&, bool, float, const VoicePlacement&) { return {}; }
 bool SdlAudioOutput::Owns(VoiceHandle) const { return false; }
 void SdlAudioOutput::Stop(VoiceHandle) {}
 bool SdlAudioOutput::IsPlaying(VoiceHandle) const { return false; }
 void SdlAudioOutput::SetGain(VoiceHandle, float) {}
+void SdlAudioOutput::SetPlacement(VoiceHandle, const VoicePlacement&) {}
 
 #endif
 

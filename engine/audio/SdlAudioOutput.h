@@ -8,7 +8,8 @@
 
 namespace eng {
 
-// The sound device through SDL_mixer: one mixer channel per voice.
+// The sound device through SDL_mixer: one mixer channel per voice, placed by the channel's
+// position effect.
 class SdlAudioOutput final : public AudioOutput {
 public:
     static constexpr int Channels = 64;
@@ -20,10 +21,12 @@ public:
     SdlAudioOutput(const SdlAudioOutput&) = delete;
     SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;
 
-    VoiceHandle Play(const AudioClip& clip, bool loop, float gain) override;
+    VoiceHandle Play(const AudioClip& clip, bool loop, float gain, const VoicePlacement& placement) override;
     void Stop(VoiceHandle voice) override;
     bool IsPlaying(VoiceHandle voice) const override;
     void SetGain(VoiceHandle voice, float gain) override;
+    // Through SDL_mixer's position effect (Mix_SetPosition): pan and distance attenuation.
+    void SetPlacement(VoiceHandle voice, const VoicePlacement& placement) override;
 
 private:
     SdlAudioOutput() = default;

@@ -101,10 +101,10 @@ TEST(AudioDeviceTest, DummyDevicePlaysStopsAndTellsVoicesApart) {
     ASSERT_TRUE(output) << error;
     // Long enough that it cannot end while the test looks at it.
     auto clip = audiotest::Clip("long", 30.0f);
-    VoiceHandle first = output->Play(*clip, false, 1.0f);
+    VoiceHandle first = output->Play(*clip, false, 1.0f, {});
     ASSERT_TRUE(first.IsValid());
     EXPECT_TRUE(output->IsPlaying(first));
-    VoiceHandle second = output->Play(*clip, true, 0.5f);
+    VoiceHandle second = output->Play(*clip, true, 0.5f, {});
     EXPECT_NE(first.channel, second.channel);
     output->Stop(first);
     EXPECT_FALSE(output->IsPlaying(first));
@@ -112,7 +112,7 @@ TEST(AudioDeviceTest, DummyDevicePlaysStopsAndTellsVoicesApart) {
     output->Stop(second);
 
     // A handle whose voice ended does not control the next voice on its channel.
-    VoiceHandle third = output->Play(*clip, false, 1.0f);
+    VoiceHandle third = output->Play(*clip, false, 1.0f, {});
     EXPECT_EQ(third.channel, first.channel);
     EXPECT_FALSE(output->IsPlaying(first));
     output->Stop(first);
@@ -130,7 +130,7 @@ TEST(AudioDeviceTest, WithoutADeviceEverythingIsSilentAndSaidOnce) {
     EXPECT_EQ(log.errors.size(), 1u);
 
     auto clip = audiotest::Clip("shot");
-    VoiceHandle v = AudioDevice::Output().Play(*clip, false, 1.0f);
+    VoiceHandle v = AudioDevice::Output().Play(*clip, false, 1.0f, {});
     EXPECT_FALSE(v.IsValid());
     EXPECT_FALSE(AudioDevice::Output().IsPlaying(v));
 }
