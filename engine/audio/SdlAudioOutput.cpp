@@ -24,6 +24,15 @@ int MixVolume(float gain) {
     return int(std::lround(std::min(gain, 1.0f) * MIX_MAX_VOLUME));
 }
 
+// A voice's gain as a float on its samples: the channel volume has only 128 steps, which puts
+// a stored volume of 0.1 at -20.6 dB instead of -20 and low slider settings further off.
+void ApplyGain(int, void* stream, int length, void* gain) {
+    const float g = static_cast<std::atomic<float>*>(gain)->load(std::memory_order_relaxed);
+    auto* samples = static_cast<Sint16*>(stream);
+    for (int i = 0; i < length / 2; ++i)
+        samples[i] = Sint16(std::clamp(std::lround(float(samples[i]) * g), -32768L, 32767L));
+}
+
 // A centred placement takes the effect off the channel (SDL_mixer's rule for angle and
 // distance 0), so a channel reused by a click does not keep the last shot's pan.
 void Place(int channel, const VoicePlacement& p) {
@@ -47,6 +56,10 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::string* error) {
     auto output = std::unique_ptr<SdlAudioOutput>(new SdlAudioOutput());
     int channels = Mix_AllocateChannels(Channels);
     output->serials_.assign(size_t(std::max(channels, 0)), 0);
+    output->gains_ = std::make_unique<std::atomic<float>[]>(output->serials_.size());
+    int frequency = 0, outputChannels = 0;
+    Uint16 format = 0;
+    output->floatGain_ = Mix_QuerySpec(&frequency, &format, &outputChannels) && format == AUDIO_S16SYS;
     return output;
 }
 
@@ -73,7 +86,9 @@ VoiceHandle SdlAudioOutput::Play(const AudioClip& clip, bool loop, float gain, c
     int channel = Mix_GroupAvailable(-1);
     if (channel < 0 || size_t(channel) >= serials_.size()) return {};
     // Volume and placement go first so the voice does not start loud or centred for a moment.
-    Mix_Volume(channel, MixVolume(gain));
+    // A channel's effects end with its voice, so each voice registers its own.
+    SetChannelGain(channel, gain);
+    if (floatGain_) Mix_RegisterEffect(channel, ApplyGain, nullptr, &gains_[size_t(channel)]);
     Place(channel, placement);
     if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) return {};
     VoiceHandle voice{channel, NextSerial()};
@@ -92,7 +107,16 @@ void SdlAudioOutput::Stop(VoiceHandle voice) {
 bool SdlAudioOutput::IsPlaying(VoiceHandle voice) const { return Owns(voice) && Mix_Playing(voice.channel) != 0; }
 
 void SdlAudioOutput::SetGain(VoiceHandle voice, float gain) {
-    if (Owns(voice)) Mix_Volume(voice.channel, MixVolume(gain));
+    if (Owns(voice)) SetChannelGain(voice.channel, gain);
+}
+
+void SdlAudioOutput::SetChannelGain(int channel, float gain) {
+    if (!floatGain_) {
+        Mix_Volume(channel, MixVolume(gain));
+        return;
+    }
+    Mix_Volume(channel, MIX_MAX_VOLUME);
+    gains_[size_t(channel)].store(gain > 0 ? std::min(gain, 1.0f) : 0.0f, std::memory_order_relaxed);
 }
 
 void SdlAudioOutput::SetPlacement(VoiceHandle voice, const VoicePlacement& placement) {
@@ -112,6 +136,7 @@ bool SdlAudioOutput::Owns(VoiceHandle) const { return false; }
 void SdlAudioOutput::Stop(VoiceHandle) {}
 bool SdlAudioOutput::IsPlaying(VoiceHandle) const { return false; }
 void SdlAudioOutput::SetGain(VoiceHandle, float) {}
+void SdlAudioOutput::SetChannelGain(int, float) {}
 void SdlAudioOutput::SetPlacement(VoiceHandle, const VoicePlacement&) {}
 
 #endif

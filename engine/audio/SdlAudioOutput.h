@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -8,8 +9,8 @@
 
 namespace eng {
 
-// The sound device through SDL_mixer: one mixer channel per voice, placed by the channel's
-// position effect.
+// The sound device through SDL_mixer: one mixer channel per voice, its gain applied as a float
+// by an effect of the channel and its place by the channel's position effect.
 class SdlAudioOutput final : public AudioOutput {
 public:
     static constexpr int Channels = 64;
@@ -31,10 +32,13 @@ public:
 private:
     SdlAudioOutput() = default;
     bool Owns(VoiceHandle voice) const;
+    void SetChannelGain(int channel, float gain);
     void* ChunkFor(const AudioClip& clip);
 
     std::vector<uint64_t> serials_;                // by channel: the voice last started there
     std::unordered_map<uint64_t, void*> chunks_;   // decoded clips by clip id
+    std::unique_ptr<std::atomic<float>[]> gains_;  // by channel, read by the mixing thread
+    bool floatGain_ = false;                       // 16-bit output: gains applied as floats
 };
 
 }  // namespace eng

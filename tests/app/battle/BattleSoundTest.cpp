@@ -59,6 +59,16 @@ struct Recording {
         for (size_t i = from * size_t(channels); i < samples.size(); ++i, ++n) sum += double(samples[i]) * samples[i];
         return n ? std::sqrt(sum / double(n)) / 32768.0 : 0.0;
     }
+    // The level of the quarter second from the first sound on, in dBFS.
+    double LevelOfFirstQuarterSecond() const {
+        size_t first = 0;
+        while (first < samples.size() && samples[first] == 0) ++first;
+        first -= first % size_t(channels);
+        double sum = 0;
+        const size_t n = std::min(samples.size() - first, size_t(rate / 4) * size_t(channels));
+        for (size_t i = first; i < first + n; ++i) sum += double(samples[i]) * samples[i];
+        return n ? 20 * std::log10(std::sqrt(sum / double(n)) / 32768.0) : -999;
+    }
     bool Silent() const {
         for (int16_t s : samples)
             if (s != 0) return false;
@@ -75,12 +85,23 @@ protected:
     Recording recording;
     int bytesPerFrame = 0;  // of sound, per game frame
 
-    void SetUp() override { NewSession(); }
+    std::string previousDriver;
+    bool hadDriver = false;
+
+    void SetUp() override {
+        if (const char* d = std::getenv("SDL_AUDIODRIVER")) {
+            hadDriver = true;
+            previousDriver = d;
+        }
+        NewSession();
+    }
     void TearDown() override {
         session.reset();
         eng::AudioDevice::Close();
         eng::AudioDevice::SetOutput(nullptr);
         unsetenv("SDL_DISKAUDIOFILE");
+        if (hadDriver) setenv("SDL_AUDIODRIVER", previousDriver.c_str(), 1);
+        else unsetenv("SDL_AUDIODRIVER");
         // The game's mixer outlives the test.
         for (const char* name : {"MasterVolume", "MusicVolume", "VfxVolume"}) eng::AudioMixer::Default().SetFloat(name, 0);
     }
@@ -198,6 +219,24 @@ TEST_F(BattleSound, ALevelStartedDirectlyPlaysAtTheStoredMasterVolumeFromItsFirs
     // The music source's own volume is 0.5.
     EXPECT_NEAR(voices->voices[0].gain, 0.1f * 0.5f, 1e-6f);
     session.reset();
+}
+
+// And what comes out of the device: the level's music from its first frame on, 20 dB down.
+TEST_F(BattleSound, AStoredMasterVolumeOfATenthIsHeardTwentyDecibelsDownFromTheFirstFrame) {
+    double level[2] = {0, 0};
+    const float volumes[2] = {1.0f, 0.1f};
+    for (int i = 0; i < 2; ++i) {
+        NewSession();
+        settings.SetFloat("MasterVolume", volumes[i]);
+        OpenDiskDevice();
+        ASSERT_TRUE(session->LoadScene("Level1"));
+        UseTestSettings();
+        for (int f = 0; f < 20; ++f) Frame();
+        session.reset();
+        level[i] = Close().LevelOfFirstQuarterSecond();
+    }
+    EXPECT_GT(level[0], -40.0) << "no music";
+    EXPECT_NEAR(level[1] - level[0], -20.0, 0.2);
 }
 
 // Every unit carries a looping sound of its own here; the fallen must fall silent.
