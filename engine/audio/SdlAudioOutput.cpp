@@ -28,6 +28,7 @@ int MixVolume(float gain) {
 // a stored volume of 0.1 at -20.6 dB instead of -20 and low slider settings further off.
 void ApplyGain(int, void* stream, int length, void* gain) {
     const float g = static_cast<std::atomic<float>*>(gain)->load(std::memory_order_relaxed);
+    if (g == 1.0f) return;
     auto* samples = static_cast<Sint16*>(stream);
     for (int i = 0; i < length / 2; ++i)
         samples[i] = Sint16(std::clamp(std::lround(float(samples[i]) * g), -32768L, 32767L));
