@@ -122,6 +122,7 @@ protected:
         ASSERT_TRUE(Mix_QuerySpec(&rate, &format, &channels));
         ASSERT_EQ(format, AUDIO_S16LSB);
         recording = {};
+        pacedFrames = 0;
         recording.rate = rate;
         recording.channels = channels;
         bytesPerFrame = int(std::lround(rate * BattleSession::FrameSeconds)) * channels * 2;
@@ -131,15 +132,20 @@ protected:
         for (const auto& root : session->Runtime().ActiveScene().Roots())
             for (auto* m : root->GetScriptsInChildren<AudioMixerManager>(true)) m->settings = &settings;
     }
-    // One game frame, then a wait for the device to have played as far.
+    // One game frame, then a wait for the device to have played as far, counted from where the
+    // file stood at the first frame (loading a scene takes a while of its own).
     void Frame() {
-        session->Frame();
-        const auto want = std::uintmax_t(session->FrameCount()) * std::uintmax_t(bytesPerFrame);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         std::error_code ec;
+        if (pacedFrames == 0) pacedFrom = std::filesystem::file_size(raw, ec);
+        session->Frame();
+        ++pacedFrames;
+        const auto want = pacedFrom + std::uintmax_t(pacedFrames) * std::uintmax_t(bytesPerFrame);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::filesystem::file_size(raw, ec) < want && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    std::uintmax_t pacedFrom = 0;
+    uint64_t pacedFrames = 0;
     Recording Close() {
         eng::AudioDevice::Close();
         std::ifstream in(raw, std::ios::binary);
@@ -148,8 +154,10 @@ protected:
         std::memcpy(recording.samples.data(), bytes.data(), recording.samples.size() * 2);
         return recording;
     }
-    size_t SampleFrameOf(uint64_t gameFrame) const {
-        return size_t(double(gameFrame) * BattleSession::FrameSeconds * recording.rate);
+    // Where the paced frame `n` (counted from 1) begins in the recording, in sample frames.
+    size_t SampleFrameOf(uint64_t n) const {
+        return size_t(pacedFrom) / size_t(2 * recording.channels) +
+               size_t(double(n - 1) * BattleSession::FrameSeconds * recording.rate);
     }
     // Ten units a side within reach, and the mixer manager the level scenes have.
     void LoadBattle() {
@@ -179,7 +187,7 @@ TEST_F(BattleSound, TheBattleIsHeardAfterItsFirstShotsAndSilentAtTheLowestMaster
         uint64_t firstShot = 0;
         for (int i = 0; i < 600 && !firstShot; ++i) {
             Frame();
-            if (eng::AudioMixer::Default().EffectVoices() > 0) firstShot = session->FrameCount();
+            if (eng::AudioMixer::Default().EffectVoices() > 0) firstShot = pacedFrames;
         }
         ASSERT_GT(firstShot, 0u) << "nobody fired";
         for (int i = 0; i < 45; ++i) Frame();
