@@ -28,6 +28,7 @@ bool AudioMixer::SetFloat(std::string_view name, float decibels) {
     if (!p) return false;
     // A linear volume of 0 arrives as -inf and a negative one as NaN: both are silence.
     *p = std::isnan(decibels) ? MinDecibels : std::clamp(decibels, MinDecibels, MaxDecibels);
+    effectsBus_ = BusFor(0);
     Reapply();
     return true;
 }
@@ -47,6 +48,34 @@ float AudioMixer::DecibelsToGain(float decibels) {
 float AudioMixer::Gain(AudioMixerGroup group) const {
     float groupDb = group == AudioMixerGroup::Music ? music_ : effects_;
     return DecibelsToGain(master_) * DecibelsToGain(groupDb);
+}
+
+float AudioMixer::VoiceGain(AudioMixerGroup group, float volume) const {
+    const float bus = group == AudioMixerGroup::Effects ? effectsBus_ : 1.0f;
+    return Gain(group) * std::max(volume, 0.0f) * bus;
+}
+
+float AudioMixer::BusFor(float newcomer) const {
+    // Shots sum like noise, in power: the bus keeps their sum as loud as EffectsHeadroom voices
+    // at full level at most, so a big battle does not clip into a buzz.
+    const float g = Gain(AudioMixerGroup::Effects);
+    float power = (g * newcomer) * (g * newcomer);
+    for (const Voice& v : voices_)
+        if (v.group == AudioMixerGroup::Effects) power += (g * v.audibility) * (g * v.audibility);
+    const float level = std::sqrt(power);
+    return level > EffectsHeadroom ? EffectsHeadroom / level : 1.0f;
+}
+
+void AudioMixer::SetEffectsBus(float bus) {
+    if (std::fabs(bus - effectsBus_) < 1e-3f * effectsBus_) return;
+    effectsBus_ = bus;
+    for (const Voice& v : voices_)
+        if (v.group == AudioMixerGroup::Effects) Out().SetGain(v.handle, VoiceGain(v.group, v.volume));
+}
+
+void AudioMixer::Update() {
+    ForgetEnded();
+    SetEffectsBus(BusFor(0));
 }
 
 void AudioMixer::ForgetEnded() {
@@ -85,7 +114,8 @@ VoiceHandle AudioMixer::Play(const AudioClip& clip, AudioMixerGroup group, float
     // Out of hearing: no voice is spent on it.
     if (at && placement.distance >= 1.0f) return {};
     if (group == AudioMixerGroup::Effects && !MakeRoom(audibility)) return {};
-    VoiceHandle handle = Out().Play(clip, loop, Gain(group) * volume, placement);
+    if (group == AudioMixerGroup::Effects) SetEffectsBus(BusFor(audibility));
+    VoiceHandle handle = Out().Play(clip, loop, VoiceGain(group, volume), placement);
     if (handle.IsValid()) voices_.push_back({handle, group, volume, at != nullptr, at ? *at : SpatialSound{}, audibility});
     return handle;
 }
@@ -129,6 +159,7 @@ void AudioMixer::SetListener(const float3& position, const float3& right) {
             v.audibility = v.volume * (1.0f - p.distance);
             Out().SetPlacement(v.handle, p);
         }
+    SetEffectsBus(BusFor(0));
 }
 
 void AudioMixer::ClearListener() {
@@ -139,6 +170,7 @@ void AudioMixer::ClearListener() {
             v.audibility = v.volume;
             Out().SetPlacement(v.handle, {});
         }
+    SetEffectsBus(BusFor(0));
 }
 
 void AudioMixer::Stop(VoiceHandle voice) {
@@ -153,12 +185,12 @@ void AudioMixer::SetVolume(VoiceHandle voice, float volume) {
     for (Voice& v : voices_)
         if (v.handle == voice) {
             v.volume = volume;
-            Out().SetGain(voice, Gain(v.group) * std::max(volume, 0.0f));
+            Out().SetGain(voice, VoiceGain(v.group, volume));
         }
 }
 
 void AudioMixer::Reapply() {
-    for (const Voice& v : voices_) Out().SetGain(v.handle, Gain(v.group) * std::max(v.volume, 0.0f));
+    for (const Voice& v : voices_) Out().SetGain(v.handle, VoiceGain(v.group, v.volume));
 }
 
 }  // namespace eng

@@ -19,6 +19,8 @@ namespace eng {
 // Effects share a limited number of voices (DefaultEffectVoices): when all are taken, a new one
 // takes the place of the least audible (the oldest of equals) if it is at least as audible, and
 // is not played otherwise, so the nearest and newest shots of a big battle are heard.
+// Effects also pass a bus that turns their sum down when many loud ones sound at once (see
+// EffectsHeadroom), so a big battle stays a battle rather than a clipped buzz.
 // A spatial voice is placed relative to the listener (the main camera): attenuated by distance
 // and panned left or right. Without a listener it sounds centred at full level.
 // Main thread only.
@@ -27,6 +29,9 @@ public:
     static constexpr float MinDecibels = -80.0f;
     static constexpr float MaxDecibels = 20.0f;
     static constexpr int DefaultEffectVoices = 32;
+    // The loudest the effects' sum may be, counted in voices at full level summed in power:
+    // beyond it the effects bus turns every effect voice down alike.
+    static constexpr float EffectsHeadroom = 1.5f;
 
     // The game's mixer, playing through AudioDevice::Output().
     static AudioMixer& Default();
@@ -63,6 +68,10 @@ public:
     int EffectVoiceLimit() const { return effectVoiceLimit_; }
     // Effect voices sounding now.
     int EffectVoices() const;
+    // The effects bus's gain now (1 while few sound).
+    float EffectsBus() const { return effectsBus_; }
+    // Once a frame: forgets ended voices and lets the effects bus come back up as they end.
+    void Update();
 
 private:
     struct Voice {
@@ -77,6 +86,10 @@ private:
     float* Parameter(std::string_view name);
     void Reapply();
     void ForgetEnded();
+    float VoiceGain(AudioMixerGroup group, float volume) const;
+    // The bus gain for the effect voices sounding, with a newcomer of `newcomer` audibility.
+    float BusFor(float newcomer) const;
+    void SetEffectsBus(float bus);
     // Frees an effect voice for a newcomer of `audibility`; false when every one is louder.
     bool MakeRoom(float audibility);
 
@@ -84,6 +97,7 @@ private:
     float master_ = 0, music_ = 0, effects_ = 0;  // decibels
     std::vector<Voice> voices_;                   // started here and maybe still sounding, oldest first
     int effectVoiceLimit_ = DefaultEffectVoices;
+    float effectsBus_ = 1;
     bool hasListener_ = false;
     float3 listenerPosition_{0.0f};
     float3 listenerRight_{1, 0, 0};

@@ -25,13 +25,21 @@ int MixVolume(float gain) {
 }
 
 // A voice's gain as a float on its samples: the channel volume has only 128 steps, which puts
-// a stored volume of 0.1 at -20.6 dB instead of -20 and low slider settings further off.
-void ApplyGain(int, void* stream, int length, void* gain) {
-    const float g = static_cast<std::atomic<float>*>(gain)->load(std::memory_order_relaxed);
-    if (g == 1.0f) return;
+// a stored volume of 0.1 at -20.6 dB instead of -20 and low slider settings further off. A
+// change glides over one buffer, so turning a booming voice down does not click.
+void ApplyGain(int, void* stream, int length, void* state) {
+    auto& gain = *static_cast<SdlAudioOutput::ChannelGain*>(state);
+    const float target = gain.target.load(std::memory_order_relaxed);
+    const float from = gain.applied;
+    gain.applied = target;
+    if (from == 1.0f && target == 1.0f) return;
     auto* samples = static_cast<Sint16*>(stream);
-    for (int i = 0; i < length / 2; ++i)
+    const int n = length / 2;
+    const float step = (target - from) / float(std::max(n, 1));
+    for (int i = 0; i < n; ++i) {
+        const float g = from + step * float(i + 1);
         samples[i] = Sint16(std::clamp(std::lround(float(samples[i]) * g), -32768L, 32767L));
+    }
 }
 
 // A centred placement takes the effect off the channel (SDL_mixer's rule for angle and
@@ -57,7 +65,7 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::string* error) {
     auto output = std::unique_ptr<SdlAudioOutput>(new SdlAudioOutput());
     int channels = Mix_AllocateChannels(Channels);
     output->serials_.assign(size_t(std::max(channels, 0)), 0);
-    output->gains_ = std::make_unique<std::atomic<float>[]>(output->serials_.size());
+    output->gains_ = std::make_unique<ChannelGain[]>(output->serials_.size());
     int frequency = 0, outputChannels = 0;
     Uint16 format = 0;
     output->floatGain_ = Mix_QuerySpec(&frequency, &format, &outputChannels) && format == AUDIO_S16SYS;
@@ -89,7 +97,11 @@ VoiceHandle SdlAudioOutput::Play(const AudioClip& clip, bool loop, float gain, c
     // Volume and placement go first so the voice does not start loud or centred for a moment.
     // A channel's effects end with its voice, so each voice registers its own.
     SetChannelGain(channel, gain);
-    if (floatGain_) Mix_RegisterEffect(channel, ApplyGain, nullptr, &gains_[size_t(channel)]);
+    if (floatGain_) {
+        // A new voice starts at its gain; the channel's mixing is idle until it plays.
+        gains_[size_t(channel)].applied = gains_[size_t(channel)].target.load();
+        Mix_RegisterEffect(channel, ApplyGain, nullptr, &gains_[size_t(channel)]);
+    }
     Place(channel, placement);
     if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) return {};
     VoiceHandle voice{channel, NextSerial()};
@@ -117,7 +129,7 @@ void SdlAudioOutput::SetChannelGain(int channel, float gain) {
         return;
     }
     Mix_Volume(channel, MIX_MAX_VOLUME);
-    gains_[size_t(channel)].store(gain > 0 ? std::min(gain, 1.0f) : 0.0f, std::memory_order_relaxed);
+    gains_[size_t(channel)].target.store(gain > 0 ? std::min(gain, 1.0f) : 0.0f, std::memory_order_relaxed);
 }
 
 void SdlAudioOutput::SetPlacement(VoiceHandle voice, const VoicePlacement& placement) {

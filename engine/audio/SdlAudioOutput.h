@@ -29,6 +29,12 @@ public:
     // Through SDL_mixer's position effect (Mix_SetPosition): pan and distance attenuation.
     void SetPlacement(VoiceHandle voice, const VoicePlacement& placement) override;
 
+    // A channel's gain: the target set here, and what the mixing thread last applied.
+    struct ChannelGain {
+        std::atomic<float> target{1.0f};
+        float applied = 1.0f;
+    };
+
 private:
     SdlAudioOutput() = default;
     bool Owns(VoiceHandle voice) const;
@@ -37,7 +43,7 @@ private:
 
     std::vector<uint64_t> serials_;                // by channel: the voice last started there
     std::unordered_map<uint64_t, void*> chunks_;   // decoded clips by clip id
-    std::unique_ptr<std::atomic<float>[]> gains_;  // by channel, read by the mixing thread
+    std::unique_ptr<ChannelGain[]> gains_;         // by channel, read by the mixing thread
     bool floatGain_ = false;                       // 16-bit output: gains applied as floats
 };
 

@@ -14,6 +14,7 @@ void AudioSystem::OnUpdate() {
     } else {
         eng::AudioMixer::Default().ClearListener();
     }
+    eng::AudioMixer::Default().Update();
 
     auto& em = GetEntityManager();
     // Dead units stay in the world, so every one is looked at in every update.

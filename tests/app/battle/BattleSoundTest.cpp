@@ -65,9 +65,10 @@ struct Recording {
         while (first < samples.size() && samples[first] == 0) ++first;
         first -= first % size_t(channels);
         double sum = 0;
-        const size_t n = std::min(samples.size() - first, size_t(rate / 4) * size_t(channels));
+        const size_t n = size_t(rate / 4) * size_t(channels);
+        if (samples.size() - first < n) return -999;  // not a quarter second of it
         for (size_t i = first; i < first + n; ++i) sum += double(samples[i]) * samples[i];
-        return n ? 20 * std::log10(std::sqrt(sum / double(n)) / 32768.0) : -999;
+        return 20 * std::log10(std::sqrt(sum / double(n)) / 32768.0);
     }
     bool Silent() const {
         for (int16_t s : samples)
@@ -133,13 +134,13 @@ protected:
             for (auto* m : root->GetScriptsInChildren<AudioMixerManager>(true)) m->settings = &settings;
     }
     // One game frame, then a wait for the device to have played as far, counted from where the
-    // file stood at the first frame (loading a scene takes a while of its own).
+    // file stood once the first frame was done (loading a scene and its first frame take a while
+    // of their own, in a sanitizer build more than a frame's sound).
     void Frame() {
         std::error_code ec;
-        if (pacedFrames == 0) pacedFrom = std::filesystem::file_size(raw, ec);
         session->Frame();
-        ++pacedFrames;
-        const auto want = pacedFrom + std::uintmax_t(pacedFrames) * std::uintmax_t(bytesPerFrame);
+        if (pacedFrames++ == 0) pacedFrom = std::filesystem::file_size(raw, ec);
+        const auto want = pacedFrom + std::uintmax_t(pacedFrames - 1) * std::uintmax_t(bytesPerFrame);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::filesystem::file_size(raw, ec) < want && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -154,7 +155,7 @@ protected:
         std::memcpy(recording.samples.data(), bytes.data(), recording.samples.size() * 2);
         return recording;
     }
-    // Where the paced frame `n` (counted from 1) begins in the recording, in sample frames.
+    // Where the paced frame `n` (counted from 1) ends in the recording, in sample frames.
     size_t SampleFrameOf(uint64_t n) const {
         return size_t(pacedFrom) / size_t(2 * recording.channels) +
                size_t(double(n - 1) * BattleSession::FrameSeconds * recording.rate);

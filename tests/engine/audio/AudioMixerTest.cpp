@@ -224,4 +224,28 @@ TEST_F(AudioMixing, EffectVoicesAreCappedKeepingTheNearestAndOfEqualsTheNewest) 
     EXPECT_TRUE(ShotAt(500));
 }
 
+TEST_F(AudioMixing, ManyLoudEffectsAreTurnedDownTogetherAndComeBackAsTheyEnd) {
+    auto clip = Clip("shot");
+    std::vector<std::unique_ptr<AudioSource>> shots;
+    AudioSource music = Source(AudioMixerGroup::Music);
+    music.SetClip(Clip("music"));
+    music.Play();
+    for (int i = 0; i < 8; ++i) {
+        shots.push_back(std::make_unique<AudioSource>(Source(AudioMixerGroup::Effects)));
+        shots.back()->SetClip(clip);
+        shots.back()->Play();
+    }
+    // Eight voices at full level sum (in power) to sqrt(8); the bus brings that to the headroom.
+    const float bus = AudioMixer::EffectsHeadroom / std::sqrt(8.0f);
+    EXPECT_NEAR(mixer.EffectsBus(), bus, 1e-5f);
+    for (size_t i = 1; i < output.voices.size(); ++i) EXPECT_NEAR(output.voices[i].gain, bus, 1e-5f) << i;
+    EXPECT_NEAR(output.voices[0].gain, 1.0f, 1e-6f) << "music is not an effect";
+
+    for (size_t i = 1; i < output.voices.size(); ++i) output.Finish(output.voices[i].handle);
+    shots[0]->Play();
+    mixer.Update();
+    EXPECT_EQ(mixer.EffectsBus(), 1.0f);
+    EXPECT_NEAR(output.voices.back().gain, 1.0f, 1e-6f);
+}
+
 }  // namespace
