@@ -284,6 +284,21 @@ Buffer BulletImpact() {
     return out;
 }
 
+Buffer ArmourPiercingHit() {
+    // A solid round striking steel: a hard crack, the plate ringing, a short burst of dust.
+    Noise noise(1111);
+    Buffer out = Empty(1.5f);
+    Mix(out, Crack(noise, 0.03f, 0.0012f, 1800), 0, 0.8f);
+    Mix(out, Clang(1.2f, 185, 0.3f), Samples(0.001f), 0.45f);
+    Mix(out, Blast(noise, 0.5f, 1800, 200, 0.05f, 0.001f, 0.06f), 0, 0.9f);
+    Mix(out, Boom(0.5f, 120, 50, 0.04f, 0.002f, 0.09f), 0, 0.6f);
+    Mix(out, Rumble(noise, 1.5f, 160, 0.03f, 0.35f, 0.5f), Samples(0.01f), 0.3f);
+    BlockDc(out);
+    FadeEdges(out, 0.0f, 0.15f);
+    Normalize(out, 0.89f);
+    return out;
+}
+
 Buffer HighExplosiveBlast() {
     Noise noise(606);
     Buffer out = Empty(3.0f);
@@ -369,6 +384,7 @@ std::vector<Sound> MakeEffectSounds() {
         {"CannonShot.wav", CannonShot()},
         {"HowitzerShot.wav", HowitzerShot()},
         {"BulletImpact.wav", BulletImpact()},
+        {"ArmourPiercingHit.wav", ArmourPiercingHit()},
         {"HighExplosiveBlast.wav", HighExplosiveBlast()},
         {"InfantryDeath.wav", InfantryDeath()},
         {"VehicleDeath.wav", VehicleDeath()},

@@ -56,7 +56,7 @@ TEST(GameSoundsTest, EachSoundIsMonoPcmOfItsKindsLength) {
     const std::filesystem::path sounds = eng::AppPaths::ContentDir() / "sounds";
     double totalBytes = 0;
     for (Case c : {Case{"RifleShot.wav", 0.5, 2}, Case{"MachineGunShot.wav", 0.2, 1}, Case{"CannonShot.wav", 1, 4},
-                   Case{"HowitzerShot.wav", 1, 4}, Case{"BulletImpact.wav", 0.1, 0.6},
+                   Case{"HowitzerShot.wav", 1, 4}, Case{"BulletImpact.wav", 0.1, 0.6}, Case{"ArmourPiercingHit.wav", 0.5, 3},
                    Case{"HighExplosiveBlast.wav", 1, 4}, Case{"InfantryDeath.wav", 0.4, 2},
                    Case{"VehicleDeath.wav", 1, 5}, Case{"StructureDeath.wav", 1, 5}, Case{"Click.wav", 0.02, 0.2},
                    Case{"MenuTheme.wav", 30, 90}, Case{"BattleTheme.wav", 30, 90}}) {
