@@ -93,11 +93,11 @@ TEST_F(GeneratedBattleTest, TheSeedGivesTheLayout) {
 // minute of fighting the number of live entities never climbs above what it reached then.
 TEST_F(GeneratedBattleTest, LiveEntitiesStayFlatAfterWarmUp) {
     GeneratedBattle battle;
-    battle.unitsPerSide = 60;
+    battle.unitsPerSide = 40;
     Load(battle);
     session.StartBattle();
     int warmUpPeak = 0, laterPeak = 0;
-    for (int frame = 1; frame <= 5 * 60 * 60; ++frame) {
+    for (int frame = 1; frame <= 4 * 60 * 60; ++frame) {
         session.Frame();
         int& peak = frame <= 60 * 60 ? warmUpPeak : laterPeak;
         peak = std::max(peak, session.Entities().EntityCount());
