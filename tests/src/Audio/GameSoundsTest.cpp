@@ -7,10 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Audio/Scripts/ButtonClickedSoundPlayer.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/RecordingAudioOutput.h"
 #include "Help Instruments/HelpInstruments.h"
 #include "engine/core/AppPaths.h"
 #include "engine/ui/Button.h"
@@ -93,6 +96,29 @@ TEST(GameSoundsTest, MusicBeginsAndEndsAtRest) {
         // No sample-to-sample jump across the seam bigger than the piece makes anywhere.
         EXPECT_LT(std::abs(int(w.samples.back()) - int(w.samples.front())), 64);
     }
+}
+
+// An impact or a blast is a flash and a sound in one: it must not go with the flash, which would
+// cut its sound off, and must go once both are over.
+TEST(GameSoundsTest, AnEffectThatFlashesAndSoundsLastsUntilItsSoundHasPlayed) {
+    auto recording = std::make_unique<audiotest::RecordingAudioOutput>();
+    audiotest::RecordingAudioOutput& output = *recording;
+    eng::AudioDevice::SetOutput(std::move(recording));
+    {
+        BattleTestWorld w;
+        w.SetPlaying(true);
+        eng::Entity blast = w.em.Instantiate(w.Template("effects/HighExplosiveBlast"));  // 0.35 s flash, 3 s sound
+        int frames = 0;
+        while (w.em.Exists(blast) && frames < 600) {
+            w.Step();
+            ++frames;
+            if (frames == 60) EXPECT_EQ(output.Playing(), 1) << "the blast is cut off with its flash";
+        }
+        EXPECT_FALSE(w.em.Exists(blast));
+        EXPECT_NEAR(frames * BattleTestWorld::Frame, 3.0, 0.1);
+        for (eng::Entity e : w.em.GetAllEntities()) w.em.DestroyEntity(e);
+    }
+    eng::AudioDevice::SetOutput(nullptr);
 }
 
 TEST(GameSoundsTest, EveryButtonOfTheScenesAndTemplatesPlaysTheClick) {
