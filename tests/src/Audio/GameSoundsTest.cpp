@@ -116,8 +116,7 @@ TEST(GameSoundsTest, AnEffectThatFlashesAndSoundsLastsUntilItsSoundHasPlayed) {
         }
         EXPECT_FALSE(w.em.Exists(blast));
         EXPECT_NEAR(frames * BattleTestWorld::Frame, 3.0, 0.1);
-        for (eng::Entity e : w.em.GetAllEntities()) w.em.DestroyEntity(e);
-    }
+    }  // the world, and its sound sources, before the output they play on
     eng::AudioDevice::SetOutput(nullptr);
 }
 
