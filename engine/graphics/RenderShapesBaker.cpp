@@ -28,6 +28,8 @@ void RenderShapesBaker::Bake(const RenderShapesAuthoring& authoring) {
         shape.Local = math::trs(d.offset, d.rotation, line ? float3(1, 1, d.size.z) : d.size);
         shape.Colour = float4(d.colour, 1.0f);
         shape.Tinted = d.tintBySide;
+        // A part folded into an animated model's entity: its shapes sit on its part.
+        shape.Node = uint8_t(FoldIndex());
         if (!shapes.Add(shape)) {
             Warn(which + ": more render shapes than one entity holds (" + std::to_string(RenderShapes::MaxShapes) +
                  "); extra ones dropped");

@@ -39,7 +39,7 @@ protected:
 TEST_F(AnimationBaking, AnimatorStartsInClipZeroWithTheModelsClipList) {
     GameObject& model = templates.CreateObject("Soldier");
     auto& animator = model.AddScript<AnimatorAuthoring>();
-    animator.clips = {{"Idle", 2.0f, true}, {"Walking", 0.8f, true}, {"Dying", 1.5f, false}};
+    animator.clips = {{"Idle", 2.0f, true, {}}, {"Walking", 0.8f, true, {}}, {"Dying", 1.5f, false, {}}};
 
     BakeContext context(em, bakers);
     Entity e = context.BakeTemplate(model);
@@ -66,7 +66,7 @@ TEST_F(AnimationBaking, AnimatorStartsInClipZeroWithTheModelsClipList) {
 
 TEST_F(AnimationBaking, ClipWithoutALengthIsWarnedAbout) {
     GameObject& model = templates.CreateObject("Crew");
-    model.AddScript<AnimatorAuthoring>().clips = {{"Idle", 1.0f, true}, {"Dying", 0.0f, false}};
+    model.AddScript<AnimatorAuthoring>().clips = {{"Idle", 1.0f, true, {}}, {"Dying", 0.0f, false, {}}};
     BakeContext context(em, bakers);
     Entity e = context.BakeTemplate(model);
     ASSERT_EQ(context.Warnings().size(), 1u);
@@ -83,7 +83,7 @@ TEST_F(AnimationBaking, AttachmentAnchorIsThePositionAmongTheAnchorValues) {
                    Case{TestAnchors(5), 0}}) {
         Scene scene{"t"};
         GameObject& model = scene.CreateObject("Model");
-        model.AddScript<AnimatorAuthoring>().clips = {{"Idle", 1.0f, true}};
+        model.AddScript<AnimatorAuthoring>().clips = {{"Idle", 1.0f, true, {}}};
         GameObject& gun = scene.CreateObject("Gun", &model);
         gun.AddScript<TestAttachmentInitializer>().anchor = c.anchor;
         BakeContext context(em, bakers);
