@@ -101,3 +101,45 @@ TEST(AttachmentInitializerTest, DerivedInitializerInheritsTheAnchorField) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AnimationBaking, TrackedObjectsBecomeThePartsOfTheModelsEntity) {
+    GameObject& model = templates.CreateObject("Soldier");
+    GameObject& body = templates.CreateObject("Body", &model);
+    body.GetTransform().localPosition = float3(0, 0.9f, 0);
+    GameObject& arm = templates.CreateObject("Arm", &body);
+    arm.GetTransform().localPosition = float3(0.3f, 0.5f, 0);
+    GameObject& gun = templates.CreateObject("Gun", &model);
+    gun.AddScript<TestAttachmentInitializer>().anchor = TestAnchors::Head;
+    auto& animator = model.AddScript<AnimatorAuthoring>();
+    animator.anchors = {"Body/Arm"};
+    animator.clips = {{"Idle", 1.0f, true, {{"Body/Arm", {}, {{0, 10, 0, 0}, {0.5f, -10, 0, 0}}, {}}}},
+                      {"Dying", 1.0f, false, {{"", {{0, 0, 0, 0}, {1, 0, 0.2f, 0}}, {}, {}}, {"Tail", {}, {}, {}}}}};
+
+    BakeContext context(em, bakers);
+    Entity root = context.BakeTemplate(model);
+    // The arm and the body it hangs on fold into the model's entity; the gun keeps its own.
+    auto group = em.GetBuffer<LinkedEntityGroup>(root);
+    ASSERT_EQ(group.Length(), 2);
+    EXPECT_EQ(em.GetComponentData<Parent>(group[1].Value).Value, root);
+    const BakedClipSet* clips = em.GetComponentData<AnimatorPose>(root).Clips;
+    ASSERT_NE(clips, nullptr);
+    ASSERT_EQ(clips->NodeCount(), 3);
+    EXPECT_EQ(clips->NodePath(1), "Body");
+    EXPECT_EQ(clips->NodePath(2), "Body/Arm");
+    EXPECT_EQ(clips->NodeParent(2), 1);
+    EXPECT_EQ(clips->AnchorNode(0), 2);
+    EXPECT_EQ(context.FoldIndexOf(&arm), 2);
+    EXPECT_EQ(context.FoldIndexOf(&gun), 0);
+
+    NodePose pose[3];
+    clips->SampleClip(1, 1.0f, pose);
+    EXPECT_NEAR(pose[0].position.y, 0.2f, 1e-6f);
+    EXPECT_NEAR(pose[2].position.x, 0.3f, 1e-6f) << "untracked channels stay at rest";
+    // A track naming nothing below the model is dropped with a warning naming it.
+    ASSERT_EQ(context.Warnings().size(), 1u);
+    EXPECT_NE(context.Warnings()[0].find("'Tail'"), std::string::npos) << context.Warnings()[0];
+}
+
+}  // namespace
