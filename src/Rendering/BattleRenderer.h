@@ -19,6 +19,8 @@ public:
     void Draw(eng::ShapeRenderer& renderer, const eng::Camera& camera, double time);
 
     const eng::EntityRenderStats& LastStats() const { return entities_.LastStats(); }
+    // Off: the figures are drawn at rest instead of in their clips' pose.
+    void SetPosing(bool on) { entities_.SetPosing(on); }
 
 private:
     eng::EntityManager& em_;
