@@ -1,8 +1,10 @@
 // The battle drawn the way the game draws it: units of the three countries' content baked into
 // templates, 2,000 instances standing in two armies (seven riflemen in ten, then tanks,
 // self-propelled guns and bunkers, mixed along the ranks), their world matrices from the transform update, then every
-// frame the side tints, the entity renderer's counting and filling jobs and the shape renderer,
-// at 1280 x 720 offscreen, waited for (glFinish). All units are on screen.
+// frame the side tints, the entity renderer's counting and filling jobs (which pose every
+// animated figure from its clip) and the shape renderer, at 1280 x 720 offscreen, waited for
+// (glFinish). All units are on screen; the riflemen go through all their clips, one in three in
+// the middle of a change of clip.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,6 +17,7 @@
 #include "Combat/OwnerComponent.h"
 #include "Game.h"
 #include "Rendering/BattleRenderer.h"
+#include "engine/animation/Animation.h"
 #include "engine/ecs/Ecs.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/render/Png.h"
@@ -75,6 +78,21 @@ struct BakedBattle {
         const Entity ground = em.Instantiate(baking->BakeTemplate(*content->FindTemplate("battlefield/Ground")));
         (void)ground;
         world.Update(1.0f / 60.0f);
+        int n = 0;
+        for (Entity e : QueryBuilder().WithAllRW<AnimatorPlayback>().Build(em).ToEntityArray()) {
+            AnimatorPlayback playback = em.GetComponentData<AnimatorPlayback>(e);
+            const int clips = em.GetBuffer<AnimatorClip>(e).Length();
+            playback.currentClip = n % clips;
+            playback.currentTime = 0.037f * float(n % 17);
+            if (n % 3 == 0) {
+                playback.previousClip = (n + 1) % clips;
+                playback.previousTime = 0.1f;
+                playback.transitionTime = 0.3f;
+                playback.currentWeight = 0.25f;
+            }
+            em.SetComponentData(e, playback);
+            ++n;
+        }
         renderer = std::make_unique<BattleRenderer>(em);
 
         // Looking down at 50 degrees from the south, as near as sees both armies whole.

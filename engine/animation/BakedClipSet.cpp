@@ -77,7 +77,7 @@ const BakedClipSet* BakedClipSet::Intern(BakedClipSet set) {
     return sets.back().get();
 }
 
-void BakedClipSet::SampleClip(int clip, float seconds, std::span<NodePose> local) const {
+void BakedClipSet::SampleClip(int clip, float seconds, std::span<NodePose> local, uint32_t nodes) const {
     const size_t n = std::min(local.size(), nodes_.size());
     for (size_t i = 0; i < n; ++i) local[i] = nodes_[i].rest;
     if (clip < 0 || size_t(clip) >= clips_.size()) return;
@@ -86,7 +86,7 @@ void BakedClipSet::SampleClip(int clip, float seconds, std::span<NodePose> local
     if (c.length > 0) t = c.loop ? t - std::floor(t / c.length) * c.length : std::clamp(t, 0.0f, c.length);
     for (uint32_t k = 0; k < c.trackCount; ++k) {
         const Track& track = tracks_[c.trackBegin + k];
-        if (size_t(track.node) >= n) continue;
+        if (size_t(track.node) >= n || !(nodes >> track.node & 1u)) continue;
         NodePose& pose = local[size_t(track.node)];
         if (track.positionCount)
             pose.position = SampleKeys(&positions_[track.positionBegin], track.positionCount, t, c.length, c.loop);
@@ -97,8 +97,8 @@ void BakedClipSet::SampleClip(int clip, float seconds, std::span<NodePose> local
     }
 }
 
-void BakedClipSet::Sample(const AnimatorPlayback& playback, std::span<NodePose> local) const {
-    SampleClip(playback.currentClip, playback.currentTime, local);
+void BakedClipSet::Sample(const AnimatorPlayback& playback, std::span<NodePose> local, uint32_t nodes) const {
+    SampleClip(playback.currentClip, playback.currentTime, local, nodes);
     if (playback.previousClip < 0 || !(blend_ > 0)) return;
     // The animator fades over its request's transition time; the figure over its own blend,
     // counted from the same moment.
@@ -107,27 +107,31 @@ void BakedClipSet::Sample(const AnimatorPlayback& playback, std::span<NodePose> 
     if (weight >= 1.0f) return;
     NodePose previous[MaxNodes];
     const size_t n = std::min({local.size(), nodes_.size(), size_t(MaxNodes)});
-    SampleClip(playback.previousClip, playback.previousTime, std::span<NodePose>(previous, n));
+    SampleClip(playback.previousClip, playback.previousTime, std::span<NodePose>(previous, n), nodes);
     for (size_t i = 0; i < n; ++i) {
+        if (!(nodes >> i & 1u)) continue;
         local[i].position = math::lerp(previous[i].position, local[i].position, weight);
         local[i].rotation = math::nlerp(previous[i].rotation, local[i].rotation, weight);
         local[i].scale = math::lerp(previous[i].scale, local[i].scale, weight);
     }
 }
 
-void BakedClipSet::ToModel(std::span<const NodePose> local, std::span<float4x4> model) const {
+void BakedClipSet::ToModel(std::span<const NodePose> local, std::span<float4x4> model, const float4x4& base,
+                           uint32_t nodes) const {
     const size_t n = std::min({local.size(), model.size(), nodes_.size()});
     for (size_t i = 0; i < n; ++i) {
+        if (!(nodes >> i & 1u)) continue;
         const int parent = nodes_[i].parent;
-        model[i] = parent >= 0 ? model[size_t(parent)] * local[i].ToMatrix() : local[i].ToMatrix();
+        model[i] = (parent >= 0 ? model[size_t(parent)] : base) * local[i].ToMatrix();
     }
 }
 
-void BakedClipSet::SampleModel(const AnimatorPlayback& playback, std::span<float4x4> model) const {
+void BakedClipSet::SampleModel(const AnimatorPlayback& playback, std::span<float4x4> model, const float4x4& base,
+                               uint32_t nodes) const {
     NodePose local[MaxNodes];
     const size_t n = std::min({model.size(), nodes_.size(), size_t(MaxNodes)});
-    Sample(playback, std::span<NodePose>(local, n));
-    ToModel(std::span<const NodePose>(local, n), model);
+    Sample(playback, std::span<NodePose>(local, n), nodes);
+    ToModel(std::span<const NodePose>(local, n), model, base, nodes);
 }
 
 }  // namespace eng

@@ -18,6 +18,8 @@ namespace eng {
 class BakedClipSet {
 public:
     static constexpr int MaxNodes = 16;
+    // A set of nodes, one bit each; sampling only some nodes saves the others' work.
+    static constexpr uint32_t AllNodes = ~0u;
 
     template <class V>
     struct Key {
@@ -57,16 +59,25 @@ public:
     // rotations by the shortest way, a looping clip wrapping from its last key to its first, a
     // clip that does not loop holding its last key; nodes and channels without keys stand at
     // rest. A clip outside the set gives the rest pose.
-    void SampleClip(int clip, float seconds, std::span<NodePose> local) const;
+    void SampleClip(int clip, float seconds, std::span<NodePose> local, uint32_t nodes = AllNodes) const;
     // The pose an animator's playback shows: its clip, faded in over Blend() from the clip it
     // left (the animator's own crossfade says how long ago that was).
-    void Sample(const AnimatorPlayback& playback, std::span<NodePose> local) const;
-    // Local poses to the model's space: model[i] = model[parent] * local[i].
-    void ToModel(std::span<const NodePose> local, std::span<float4x4> model) const;
+    void Sample(const AnimatorPlayback& playback, std::span<NodePose> local, uint32_t nodes = AllNodes) const;
+    // Local poses to the model's space: model[i] = model[parent] * local[i], node 0 standing at
+    // `base` (the model's world matrix gives world matrices straight away).
+    void ToModel(std::span<const NodePose> local, std::span<float4x4> model, const float4x4& base = float4x4(1.0f),
+                 uint32_t nodes = AllNodes) const;
     // Sample, then ToModel.
-    void SampleModel(const AnimatorPlayback& playback, std::span<float4x4> model) const;
-    // How far a posed node has moved from its rest place, in the model's space: what an object
-    // attached to it at rest is moved by.
+    void SampleModel(const AnimatorPlayback& playback, std::span<float4x4> model, const float4x4& base = float4x4(1.0f),
+                     uint32_t nodes = AllNodes) const;
+    // A node and every node above it: all that places it.
+    uint32_t ChainTo(int node) const {
+        uint32_t chain = 0;
+        for (int n = node; n >= 0 && n < MaxNodes; n = nodes_[size_t(n)].parent) chain |= 1u << n;
+        return chain;
+    }
+    // How far a posed node has moved from its rest place, in the space `model` was sampled in
+    // (see ToModel's base): what an object attached to it at rest is moved by.
     float4x4 OffsetFromRest(int node, std::span<const float4x4> model) const {
         return model[size_t(node)] * inverseRest_[size_t(node)];
     }

@@ -25,7 +25,7 @@ public:
     // first; returns how many were written (1 for an entity that is not posed).
     int Parts(Entity entity, const float4x4& world, PartWorlds parts) const;
 
-    // Off: every entity is drawn at its world matrix, the models at rest.
+    // Off: the models' parts at rest, as the template places them, attached objects likewise.
     bool enabled = true;
 
 private:
