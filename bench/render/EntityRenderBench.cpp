@@ -121,6 +121,7 @@ void BM_EntityRenderFrame(benchmark::State& state) {
     BenchGpu& gpu = BenchGpu::Get();
     BakedBattle battle(int(state.range(0)));
     battle.camera.targetTexture = gpu.target.get();
+    battle.renderer->SetPosing(state.range(1) != 0);
     for (auto _ : state) {
         battle.renderer->Draw(*gpu.renderer, battle.camera, battle.world.Time().ElapsedTime);
         gpu.device->Finish();
@@ -135,14 +136,16 @@ void BM_EntityRenderFrame(benchmark::State& state) {
         if (!WritePng(path, gpu.device->ReadPixels(gpu.target.get()), error)) std::fprintf(stderr, "%s\n", error.c_str());
     }
 }
-BENCHMARK(BM_EntityRenderFrame)->Arg(2000)->Unit(benchmark::kMillisecond);
+// Second argument: 1 the figures posed by their clips, 0 drawn at rest (what posing costs).
+BENCHMARK(BM_EntityRenderFrame)->Args({2000, 1})->Args({2000, 0})->Unit(benchmark::kMillisecond);
 
-// The CPU side alone: tints and the two jobs that write the instance lists.
+// The CPU side alone: tints and the two jobs that write the instance lists (posing the figures).
 void BM_EntitySubmit(benchmark::State& state) {
     BenchGpu& gpu = BenchGpu::Get();
     BakedBattle battle(int(state.range(0)));
     battle.camera.targetTexture = gpu.target.get();
     EntityRenderer entities(battle.world.GetEntityManager());
+    entities.SetPosing(state.range(1) != 0);
     for (auto _ : state) {
         gpu.renderer->BeginFrame(battle.camera);
         battle.renderer->UpdateTints();
@@ -154,6 +157,6 @@ void BM_EntitySubmit(benchmark::State& state) {
     }
     state.counters["shapes"] = double(entities.LastStats().shapes);
 }
-BENCHMARK(BM_EntitySubmit)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntitySubmit)->Args({2000, 1})->Args({2000, 0})->Unit(benchmark::kMillisecond);
 
 }  // namespace
