@@ -19,6 +19,7 @@
 #include "Rendering/BattleRenderer.h"
 #include "engine/animation/Animation.h"
 #include "engine/ecs/Ecs.h"
+#include "engine/ecs/JobSystem.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/render/Png.h"
 #include "engine/scene/BakeContext.h"
@@ -146,6 +147,7 @@ void BM_EntitySubmit(benchmark::State& state) {
     battle.camera.targetTexture = gpu.target.get();
     EntityRenderer entities(battle.world.GetEntityManager());
     entities.SetPosing(state.range(1) != 0);
+    JobSystem::SetWorkerCount(int(state.range(2)));
     for (auto _ : state) {
         gpu.renderer->BeginFrame(battle.camera);
         battle.renderer->UpdateTints();
@@ -155,8 +157,15 @@ void BM_EntitySubmit(benchmark::State& state) {
         gpu.device->Finish();
         state.ResumeTiming();
     }
+    JobSystem::SetWorkerCount(0);
     state.counters["shapes"] = double(entities.LastStats().shapes);
 }
-BENCHMARK(BM_EntitySubmit)->Args({2000, 1})->Args({2000, 0})->Unit(benchmark::kMillisecond);
+// Third argument: workers (0: one per hardware thread; 1 shows the work itself on a busy machine).
+BENCHMARK(BM_EntitySubmit)
+    ->Args({2000, 1, 0})
+    ->Args({2000, 0, 0})
+    ->Args({2000, 1, 1})
+    ->Args({2000, 0, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/animation/AttachmentBaker.h"
 #include "engine/animation/AttachmentInitializer.h"
 #include "engine/animation/BakedClipSet.h"
+#include "engine/animation/ClipSetBuilder.h"
 #include "engine/animation/NodePose.h"
 
 namespace eng {

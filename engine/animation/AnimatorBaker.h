@@ -10,15 +10,11 @@ namespace eng {
 // the model's clip list. The objects that the clips' tracks and the anchors name, and the
 // objects between them and the model, are folded into the model's entity as its parts (their
 // shapes bake there, on their part), and the parts with the clips' keys become the entity's
-// AnimatorPose.
+// AnimatorPose (see ClipSetBuilder).
 class AnimatorBaker : public Baker<AnimatorAuthoring> {
 public:
     void FoldObjects(const AnimatorAuthoring& authoring) override;
     void Bake(const AnimatorAuthoring& authoring) override;
-
-    // The model's parts in tree order (a part after its parent), the model's own object first.
-    // Names that match no object are left out.
-    static std::vector<const GameObject*> Parts(const GameObject& model, const AnimatorAuthoring& authoring);
 };
 
 }  // namespace eng
