@@ -100,9 +100,18 @@ void BakeContext::BakeTree(const GameObject& root) {
     for (const GameObject* o : order) group.Add({{}, objects_[o].entity});
 
     PreOrder(root, [&](const GameObject& o) {
+        const bool folded = folded_.count(&o) > 0;
+        bool skipped = false;
         for (const auto& script : o.Scripts()) {
-            for (IBaker* baker : bakers_.BakersFor(typeid(*script))) baker->Run(*this, o, *script);
+            for (IBaker* baker : bakers_.BakersFor(typeid(*script))) {
+                if (folded && !baker->BakesFoldedObjects()) {
+                    skipped = true;
+                    continue;
+                }
+                baker->Run(*this, o, *script);
+            }
         }
+        if (skipped) Warn(&o, "a part of an animated model carries only its shapes; its other scripts are not baked");
     });
     BakeColliders(root);
     templates_[&root] = objects_[&root].entity;

@@ -24,6 +24,9 @@ public:
         (void)context, (void)object, (void)authoring;
     }
     virtual void Run(BakeContext& context, const GameObject& object, const Script& authoring) = 0;
+    // Whether the baker bakes scripts on folded objects (onto the entity they were folded into);
+    // others are not run there, since what they make would land on the wrong entity.
+    virtual bool BakesFoldedObjects() const { return false; }
 };
 
 // Turns the values of one authoring script class into components when a template is built:

@@ -110,6 +110,8 @@ TEST_F(AnimationBaking, TrackedObjectsBecomeThePartsOfTheModelsEntity) {
     body.GetTransform().localPosition = float3(0, 0.9f, 0);
     GameObject& arm = templates.CreateObject("Arm", &body);
     arm.GetTransform().localPosition = float3(0.3f, 0.5f, 0);
+    // A part carries shapes only: an attachment on it would land on the model's own entity.
+    arm.AddScript<TestAttachmentInitializer>();
     GameObject& gun = templates.CreateObject("Gun", &model);
     gun.AddScript<TestAttachmentInitializer>().anchor = TestAnchors::Head;
     auto& animator = model.AddScript<AnimatorAuthoring>();
@@ -137,9 +139,13 @@ TEST_F(AnimationBaking, TrackedObjectsBecomeThePartsOfTheModelsEntity) {
     clips->SampleClip(1, 1.0f, pose);
     EXPECT_NEAR(pose[0].position.y, 0.2f, 1e-6f);
     EXPECT_NEAR(pose[2].position.x, 0.3f, 1e-6f) << "untracked channels stay at rest";
-    // A track naming nothing below the model is dropped with a warning naming it.
-    ASSERT_EQ(context.Warnings().size(), 1u);
+    EXPECT_FALSE(em.HasComponent<AttachmentAnchor>(root));
+    // A track naming nothing below the model is dropped with a warning naming it; the part's
+    // other script is warned about.
+    ASSERT_EQ(context.Warnings().size(), 2u);
     EXPECT_NE(context.Warnings()[0].find("'Tail'"), std::string::npos) << context.Warnings()[0];
+    EXPECT_NE(context.Warnings()[1].find("Soldier/Body/Arm: a part of an animated model carries only"), std::string::npos)
+        << context.Warnings()[1];
 }
 
 }  // namespace
