@@ -1,7 +1,6 @@
 #include "engine/graphics/EntityRenderer.h"
 
 #include "engine/graphics/EntityPose.h"
-
 #include "engine/graphics/RenderFlash.h"
 #include "engine/graphics/RenderShapes.h"
 #include "engine/graphics/RenderTint.h"

@@ -18,9 +18,9 @@ struct EntityRenderStats {
 
 // Draws the entity world: every entity (templates aside) with RenderShapes and a LocalToWorld,
 // at its world matrix (animated models posed by their clips, see EntityPose), coloured by its
-// RenderTint, flashes only while they last. Shapes are
-// written by parallel jobs straight into the renderer's instance lists: one job counts what
-// each entity shows, the counts are summed into slots, a second job fills the slots.
+// RenderTint, flashes only while they last. Shapes are written by parallel jobs straight into
+// the renderer's instance lists: one job counts what each entity shows, the counts are summed
+// into slots, a second job fills the slots (posing as it goes).
 // Main thread (the GL thread) only; the world must not change while Submit runs.
 class EntityRenderer {
 public:
