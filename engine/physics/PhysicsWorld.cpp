@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ecs/JobSystem.h"
 #include "engine/physics/ShapeTests.h"
 
 namespace eng {
@@ -98,15 +99,13 @@ void PhysicsWorld::Clear() {
     m_LargeBodies.clear();
 }
 
-int32_t PhysicsWorld::AddBody(Entity entity, const float4x4& localToWorld, const PhysicsCollider& collider) {
+bool PhysicsWorld::PlaceBody(Body& body, Bounds& bounds, const float4x4& localToWorld,
+                            const PhysicsCollider& collider, WorldShape* shapes) {
     using namespace lanes;
-    m_Built = false;
-    const int32_t index = int32_t(m_Bodies.size());
-    Body& body = m_Bodies.emplace_back(Body{entity, int32_t(m_Shapes.size()), 0});
-    Bounds& bounds = m_BodyBounds.emplace_back();
     V4 lo = Set(INFINITY, INFINITY, INFINITY, 0.0f), hi = Set(-INFINITY, -INFINITY, -INFINITY, 0.0f);
-
+    bool ok = true;
     const int32_t count = std::clamp(collider.ShapeCount, int32_t(0), PhysicsCollider::MaxShapes);
+    body.ShapeCount = 0;
     if (count > 0 && finiteMatrix(localToWorld)) {
         // Scale and unit axes from the same squared lengths (what math::scale and normalizesafe give).
         float scale = 0.0f;
@@ -117,11 +116,9 @@ int32_t PhysicsWorld::AddBody(Entity entity, const float4x4& localToWorld, const
             scale = std::max(scale, std::sqrt(lsq));
             if (lsq > math::FLT_MIN_NORMAL) basis[c] = column * (1.0f / std::sqrt(lsq));
         }
-        m_Shapes.resize(size_t(body.FirstShape + count));
-        WorldShape* shapes = m_Shapes.data() + body.FirstShape;
-        bool ok = true;
         for (int32_t i = 0; i < count && ok; ++i) {
             WorldShape& w = shapes[i];
+            w = WorldShape{};
             WorldShape::Place(collider.Shapes[i], localToWorld, basis, scale, w);
             ok = w.IsFinite();
             // Widen the bounds a little so the reciprocal-based rejection never drops a surface point
@@ -139,14 +136,46 @@ int32_t PhysicsWorld::AddBody(Entity entity, const float4x4& localToWorld, const
         if (ok) {
             body.ShapeCount = count;
         } else {
-            m_Shapes.resize(size_t(body.FirstShape));
             lo = Set(INFINITY, INFINITY, INFINITY, 0.0f);
             hi = Set(-INFINITY, -INFINITY, -INFINITY, 0.0f);
         }
     }
     Store(bounds.Min, lo);
     Store(bounds.Max, hi);
+    return ok;
+}
+
+int32_t PhysicsWorld::AddBody(Entity entity, const float4x4& localToWorld, const PhysicsCollider& collider) {
+    m_Built = false;
+    const int32_t index = int32_t(m_Bodies.size());
+    Body& body = m_Bodies.emplace_back(Body{entity, int32_t(m_Shapes.size()), 0});
+    Bounds& bounds = m_BodyBounds.emplace_back();
+    m_Shapes.resize(size_t(body.FirstShape + std::clamp(collider.ShapeCount, int32_t(0), PhysicsCollider::MaxShapes)));
+    PlaceBody(body, bounds, localToWorld, collider, m_Shapes.data() + body.FirstShape);
+    m_Shapes.resize(size_t(body.FirstShape + body.ShapeCount));
     return index;
+}
+
+void PhysicsWorld::AddBodies(const BodySource* bodies, int32_t count) {
+    if (count <= 0) return;
+    m_Built = false;
+    const size_t first = m_Bodies.size();
+    m_Bodies.resize(first + size_t(count));
+    m_BodyBounds.resize(first + size_t(count));
+    // Room for every shape; a body that turns out empty leaves its room unused.
+    int32_t shapeCount = int32_t(m_Shapes.size());
+    for (int32_t i = 0; i < count; ++i) {
+        m_Bodies[first + size_t(i)] = Body{bodies[i].BodyEntity, shapeCount, 0};
+        shapeCount += std::clamp(bodies[i].Collider->ShapeCount, int32_t(0), PhysicsCollider::MaxShapes);
+    }
+    m_Shapes.resize(size_t(shapeCount));
+    JobSystem::ParallelForBatch(count, 256, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            Body& body = m_Bodies[first + size_t(i)];
+            PlaceBody(body, m_BodyBounds[first + size_t(i)], *bodies[i].LocalToWorld, *bodies[i].Collider,
+                      m_Shapes.data() + body.FirstShape);
+        }
+    });
 }
 
 void PhysicsWorld::Build() {
@@ -238,7 +267,9 @@ void PhysicsWorld::Build() {
     }
 
     // Counting sort of (cell, body) pairs: count per cell, give each cell whole blocks, then place
-    // the bodies from the last down so each cell lists them in ascending order.
+    // the bodies from the last down so each cell lists them in ascending order. The cells' rows
+    // (runs along x) are split into bands, each counted and filled by one task that visits every
+    // body in the order one thread would, so every cell comes out the same with any worker count.
     const size_t cellCount = size_t(m_Dims.x) * size_t(m_Dims.y) * size_t(m_Dims.z);
     m_CellFill.assign(cellCount, 0);
     int32_t* fill = m_CellFill.data();
@@ -247,22 +278,21 @@ void PhysicsWorld::Build() {
     const V4 originHi = Set(gmin.x - slack, gmin.y - slack, gmin.z - slack, 0.0f);
     const V4 invCell = Load(m_Rows.InvCell);
     const V4 lastCell = Load(m_Rows.LastCell);
-    const int32_t dimX = m_Dims.x, dimXY = m_Dims.x * m_Dims.y;
-    for (int32_t i = 0; i < bodyCount; ++i) {
-        CellRange& r = m_BodyCells[size_t(i)];
-        if (r.X0 < 0) continue;
-        const Bounds& b = m_BodyBounds[size_t(i)];
-        // (min - slack - gridMin) / cell, clamped into the grid, where truncation is floor.
-        int32_t lo[4], hi[4];
-        ToInt(Min(Max(Mul(Sub(Load(b.Min), origin), invCell), Zero()), lastCell), lo);
-        ToInt(Min(Max(Mul(Sub(Load(b.Max), originHi), invCell), Zero()), lastCell), hi);
-        r = CellRange{lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]};
-        for (int32_t z = r.Z0; z <= r.Z1; ++z)
-            for (int32_t y = r.Y0; y <= r.Y1; ++y) {
-                int32_t* row = fill + z * dimXY + y * dimX;
-                for (int32_t x = r.X0; x <= r.X1; ++x) ++row[x];
-            }
-    }
+    JobSystem::ParallelForBatch(bodyCount, 1024, [&](int begin, int end) {
+        for (int32_t i = begin; i < end; ++i) {
+            CellRange& r = m_BodyCells[size_t(i)];
+            if (r.X0 < 0) continue;
+            const Bounds& b = m_BodyBounds[size_t(i)];
+            // (min - slack - gridMin) / cell, clamped into the grid, where truncation is floor.
+            int32_t lo[4], hi[4];
+            ToInt(Min(Max(Mul(Sub(Load(b.Min), origin), invCell), Zero()), lastCell), lo);
+            ToInt(Min(Max(Mul(Sub(Load(b.Max), originHi), invCell), Zero()), lastCell), hi);
+            r = CellRange{lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]};
+        }
+    });
+    const int32_t rows = m_Dims.y * m_Dims.z;
+    const int32_t bandRows = std::max(1, rows / std::max(1, 2 * JobSystem::WorkerCount()));
+    JobSystem::ParallelForBatch(rows, bandRows, [&](int begin, int end) { CountCells(begin, end); });
     m_CellStart.resize(cellCount + 1);
     int32_t* start = m_CellStart.data();
     int32_t blockCount = 0;
@@ -272,8 +302,32 @@ void PhysicsWorld::Build() {
     }
     start[cellCount] = blockCount;
     m_Blocks.resize(size_t(blockCount));
+    JobSystem::ParallelForBatch(rows, bandRows, [&](int begin, int end) { FillCells(begin, end); });
+}
+
+void PhysicsWorld::CountCells(int32_t rowBegin, int32_t rowEnd) {
+    int32_t* fill = m_CellFill.data();
+    const int32_t dimX = m_Dims.x, dimY = m_Dims.y;
+    const int32_t bodyCount = int32_t(m_Bodies.size());
+    for (int32_t i = 0; i < bodyCount; ++i) {
+        const CellRange& r = m_BodyCells[size_t(i)];
+        if (r.X0 < 0 || r.Z1 * dimY + r.Y1 < rowBegin || r.Z0 * dimY + r.Y0 >= rowEnd) continue;
+        for (int32_t z = r.Z0; z <= r.Z1; ++z)
+            for (int32_t y = r.Y0; y <= r.Y1; ++y) {
+                const int32_t rowIndex = z * dimY + y;
+                if (rowIndex < rowBegin || rowIndex >= rowEnd) continue;
+                int32_t* row = fill + rowIndex * dimX;
+                for (int32_t x = r.X0; x <= r.X1; ++x) ++row[x];
+            }
+    }
+}
+
+void PhysicsWorld::FillCells(int32_t rowBegin, int32_t rowEnd) {
+    int32_t* fill = m_CellFill.data();
+    const int32_t* start = m_CellStart.data();
     CellBlock* blocks = m_Blocks.data();
-    for (size_t c = 0; c < cellCount; ++c) {
+    const int32_t dimX = m_Dims.x, dimY = m_Dims.y;
+    for (size_t c = size_t(rowBegin) * size_t(dimX); c < size_t(rowEnd) * size_t(dimX); ++c) {
         const int32_t n = fill[c];
         if (n & 3) {
             CellBlock& b = blocks[start[c] + (n >> 2)];
@@ -287,17 +341,19 @@ void PhysicsWorld::Build() {
         }
         fill[c] = start[c] * 4 + n;  // one past the cell's last slot
     }
-    for (int32_t i = bodyCount - 1; i >= 0; --i) {
+    for (int32_t i = int32_t(m_Bodies.size()) - 1; i >= 0; --i) {
         const CellRange& r = m_BodyCells[size_t(i)];
-        if (r.X0 < 0) continue;
+        if (r.X0 < 0 || r.Z1 * dimY + r.Y1 < rowBegin || r.Z0 * dimY + r.Y0 >= rowEnd) continue;
         const Bounds& b = m_BodyBounds[size_t(i)];
         const float minX = b.Min[0], minY = b.Min[1], minZ = b.Min[2], maxX = b.Max[0], maxY = b.Max[1], maxZ = b.Max[2];
         const uint32_t key = uint32_t(i) << kFlagBits;
         for (int32_t z = r.Z0; z <= r.Z1; ++z) {
             const uint32_t zFlags = uint32_t(z == r.Z0) << 2 | uint32_t(z == r.Z1) << 5;
             for (int32_t y = r.Y0; y <= r.Y1; ++y) {
+                const int32_t rowIndex = z * dimY + y;
+                if (rowIndex < rowBegin || rowIndex >= rowEnd) continue;
                 const uint32_t yzFlags = zFlags | uint32_t(y == r.Y0) << 1 | uint32_t(y == r.Y1) << 4;
-                int32_t* row = fill + z * dimXY + y * dimX;
+                int32_t* row = fill + rowIndex * dimX;
                 for (int32_t x = r.X0; x <= r.X1; ++x) {
                     const int32_t k = --row[x];
                     CellBlock& block = blocks[k >> 2];

@@ -31,6 +31,16 @@ public:
     // A body whose matrix or shapes are not finite keeps its index but is never hit.
     // Returns the body index (the order in which bodies were added).
     int32_t AddBody(Entity entity, const float4x4& localToWorld, const PhysicsCollider& collider);
+    // Adds the bodies as AddBody one after another would (same indices, same answers), placing
+    // their shapes in parallel.
+    struct BodySource {
+        Entity BodyEntity;
+        const float4x4* LocalToWorld;
+        const PhysicsCollider* Collider;
+    };
+    void AddBodies(const BodySource* bodies, int32_t count);
+    // Builds the grid; its passes over bodies and cells run in parallel, with the same result as
+    // one thread.
     void Build();
 
     // Cell edge of the grid; 0 (the default) picks it from the bodies at each Build. Either way the
@@ -69,6 +79,12 @@ private:
     };
     struct RayBest;
 
+    // Places a body's shapes into shapes (room for its clamped shape count); false when a value is
+    // not finite, and the body is then empty.
+    static bool PlaceBody(Body& body, Bounds& bounds, const float4x4& localToWorld, const PhysicsCollider& collider,
+                          WorldShape* shapes);
+    void CountCells(int32_t rowBegin, int32_t rowEnd);
+    void FillCells(int32_t rowBegin, int32_t rowEnd);
     void RayBody(int32_t bodyIndex, const shapetests::QueryRay& ray, RayBest& best) const;
     bool SphereBody(int32_t bodyIndex, const shapetests::QuerySphere& sphere) const;
     void WalkGrid(const shapetests::QueryRay& ray, RayBest& best) const;
@@ -77,7 +93,6 @@ private:
 
     std::vector<Body> m_Bodies;
     std::vector<Bounds> m_BodyBounds;  // padded a little; empty bodies have inverted bounds
-    std::vector<WorldShape> m_Shapes;
 
     // Grid, valid while m_Built.
     bool m_Built = false;
@@ -114,6 +129,7 @@ private:
             ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
         }
     };
+    std::vector<WorldShape, NoInitAllocator<WorldShape>> m_Shapes;  // each set whole when its body is placed
     std::vector<int32_t> m_CellStart;  // per cell, its first block; one extra at the end
     std::vector<CellBlock, NoInitAllocator<CellBlock>> m_Blocks;
     std::vector<int32_t> m_LargeBodies;  // tested on every query, ascending

@@ -3,7 +3,22 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/ecs/EntityJob.h"
+
 namespace eng {
+
+namespace {
+
+// Drops the entries of destroyed children; each parent's buffer is its own, so parents go in parallel.
+struct DropDestroyedChildrenJob {
+    const EntityManager* em;
+    void Execute(DynamicBuffer<Child> buffer) const {
+        for (int i = buffer.Length() - 1; i >= 0; --i)
+            if (!em->Exists(buffer[i].Value)) buffer.RemoveAt(i);
+    }
+};
+
+}  // namespace
 
 void ParentSystem::OnCreate() {
     EntityManager& em = GetEntityManager();
@@ -19,23 +34,34 @@ void ParentSystem::OnUpdate() {
     std::map<Entity, std::vector<Entity>> added;
     std::map<Entity, std::vector<Entity>> removed;
 
-    for (Entity child : newLinks_.ToEntityArray()) {
-        Entity parent = em.GetComponentData<Parent>(child).Value;
-        added[parent].push_back(child);
-        em.AddComponentData(child, PreviousParent{parent});
-    }
-    for (Entity child : links_.ToEntityArray()) {
-        Entity parent = em.GetComponentData<Parent>(child).Value;
-        auto* previous = em.GetComponentPtr<PreviousParent>(child);
-        if (previous->Value == parent) continue;
-        removed[previous->Value].push_back(child);
-        added[parent].push_back(child);
-        previous->Value = parent;
-    }
-    for (Entity child : removedLinks_.ToEntityArray()) {
-        removed[em.GetComponentData<PreviousParent>(child).Value].push_back(child);
-        em.RemoveComponent<PreviousParent>(child);
-    }
+    // Links seldom change, so the common frame only compares the two columns chunk by chunk; the
+    // copies of entity lists are made only when structural changes follow.
+    if (!newLinks_.IsEmpty())
+        for (Entity child : newLinks_.ToEntityArray()) {
+            Entity parent = em.GetComponentData<Parent>(child).Value;
+            added[parent].push_back(child);
+            em.AddComponentData(child, PreviousParent{parent});
+        }
+    const TypeIndex parentType = ComponentType<Parent>::Index();
+    const TypeIndex previousType = ComponentType<PreviousParent>::Index();
+    links_.ForEachChunk([&](Chunk& chunk, int) {
+        const Archetype& a = *chunk.archetype;
+        const auto* parents = reinterpret_cast<const Parent*>(chunk.Column(a.ColumnOf(parentType)));
+        auto* previous = reinterpret_cast<PreviousParent*>(chunk.Column(a.ColumnOf(previousType)));
+        const Entity* children = chunk.Entities();
+        for (int i = 0; i < chunk.count; ++i) {
+            Entity parent = parents[i].Value;
+            if (previous[i].Value == parent) continue;
+            removed[previous[i].Value].push_back(children[i]);
+            added[parent].push_back(children[i]);
+            previous[i].Value = parent;
+        }
+    });
+    if (!removedLinks_.IsEmpty())
+        for (Entity child : removedLinks_.ToEntityArray()) {
+            removed[em.GetComponentData<PreviousParent>(child).Value].push_back(child);
+            em.RemoveComponent<PreviousParent>(child);
+        }
 
     for (auto& [parent, children] : removed) {
         if (!em.HasComponent<Child>(parent)) continue;
@@ -62,11 +88,8 @@ void ParentSystem::OnUpdate() {
         for (Entity c : children) buffer.Add(Child{{}, c});
     }
     // Destroyed children leave stale entries behind.
-    for (Entity parent : parents_.ToEntityArray()) {
-        auto buffer = em.GetBuffer<Child>(parent);
-        for (int i = buffer.Length() - 1; i >= 0; --i)
-            if (!em.Exists(buffer[i].Value)) buffer.RemoveAt(i);
-    }
+    DropDestroyedChildrenJob drop{&em};
+    ScheduleParallel(drop, parents_);
 }
 
 }  // namespace eng
