@@ -270,13 +270,15 @@ Entity EntityManager::CloneEntity(Entity source) {
         else
             std::memcpy(to, from, ti.size);
     }
-    for (TypeIndex t : target->Types()) {
-        auto it = managed_.find(ManagedKey(source, t));
-        if (it == managed_.end()) continue;
-        ManagedSlot copy = it->second;
-        if (copy.clone) copy.object = copy.clone(copy.object);
-        managed_[ManagedKey(e, t)] = std::move(copy);
-    }
+    if (!managed_.empty())
+        for (TypeIndex t : target->Types()) {
+            if (!TypeRegistry::Get(t).isTag) continue;  // only tags mark managed companions
+            auto it = managed_.find(ManagedKey(source, t));
+            if (it == managed_.end()) continue;
+            ManagedSlot copy = it->second;
+            if (copy.clone) copy.object = copy.clone(copy.object);
+            managed_[ManagedKey(e, t)] = std::move(copy);
+        }
     return e;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/transforms/ParentSystem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 #include "engine/ecs/EntityJob.h"
@@ -15,6 +16,14 @@ struct DropDestroyedChildrenJob {
     void Execute(DynamicBuffer<Child> buffer) const {
         for (int i = buffer.Length() - 1; i >= 0; --i)
             if (!em->Exists(buffer[i].Value)) buffer.RemoveAt(i);
+    }
+};
+
+// Whether any child's link differs from the one last seen; read only, so chunks go in parallel.
+struct FindChangedLinksJob {
+    std::atomic<bool>* changed;
+    void Execute(const Parent& parent, const PreviousParent& previous) const {
+        if (!(previous.Value == parent.Value)) changed->store(true, std::memory_order_relaxed);
     }
 };
 
@@ -44,19 +53,23 @@ void ParentSystem::OnUpdate() {
         }
     const TypeIndex parentType = ComponentType<Parent>::Index();
     const TypeIndex previousType = ComponentType<PreviousParent>::Index();
-    links_.ForEachChunk([&](Chunk& chunk, int) {
-        const Archetype& a = *chunk.archetype;
-        const auto* parents = reinterpret_cast<const Parent*>(chunk.Column(a.ColumnOf(parentType)));
-        auto* previous = reinterpret_cast<PreviousParent*>(chunk.Column(a.ColumnOf(previousType)));
-        const Entity* children = chunk.Entities();
-        for (int i = 0; i < chunk.count; ++i) {
-            Entity parent = parents[i].Value;
-            if (previous[i].Value == parent) continue;
-            removed[previous[i].Value].push_back(children[i]);
-            added[parent].push_back(children[i]);
-            previous[i].Value = parent;
-        }
-    });
+    std::atomic<bool> changed{false};
+    FindChangedLinksJob find{&changed};
+    ScheduleParallel(find, links_);
+    if (changed.load())
+        links_.ForEachChunk([&](Chunk& chunk, int) {
+            const Archetype& a = *chunk.archetype;
+            const auto* parents = reinterpret_cast<const Parent*>(chunk.Column(a.ColumnOf(parentType)));
+            auto* previous = reinterpret_cast<PreviousParent*>(chunk.Column(a.ColumnOf(previousType)));
+            const Entity* children = chunk.Entities();
+            for (int i = 0; i < chunk.count; ++i) {
+                Entity parent = parents[i].Value;
+                if (previous[i].Value == parent) continue;
+                removed[previous[i].Value].push_back(children[i]);
+                added[parent].push_back(children[i]);
+                previous[i].Value = parent;
+            }
+        });
     if (!removedLinks_.IsEmpty())
         for (Entity child : removedLinks_.ToEntityArray()) {
             removed[em.GetComponentData<PreviousParent>(child).Value].push_back(child);
