@@ -3,6 +3,7 @@
 #include <tbb/enumerable_thread_specific.h>
 
 #include <algorithm>
+#include <mutex>
 #include <tuple>
 
 namespace eng {
@@ -27,14 +28,51 @@ struct EntityCommandBuffer::Stream {
 
 struct EntityCommandBuffer::Impl {
     tbb::enumerable_thread_specific<Stream> streams;
+    // Playback's lists, kept with the streams.
+    struct Ref {
+        const Command* cmd;
+        Stream* stream;
+    };
+    std::vector<Ref> order;
+    std::vector<Entity> deferred;
+    std::vector<std::byte> scratch;
+
+    // Buffers are made and dropped every frame by the systems: their storage goes back to a pool
+    // with the capacity it grew to, so a steady battle records and plays back without allocating.
+    static constexpr size_t PoolLimit = 64;
+    static std::mutex& PoolMutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::vector<std::unique_ptr<Impl>>& Pool() {
+        static auto* pool = new std::vector<std::unique_ptr<Impl>>();  // outlives buffers of static lifetime
+        return *pool;
+    }
 };
 
-EntityCommandBuffer::EntityCommandBuffer() : impl_(std::make_unique<Impl>()) {
+EntityCommandBuffer::EntityCommandBuffer() {
+    {
+        std::lock_guard<std::mutex> lock(Impl::PoolMutex());
+        auto& pool = Impl::Pool();
+        if (!pool.empty()) {
+            impl_ = std::move(pool.back());
+            pool.pop_back();
+        }
+    }
+    if (!impl_) impl_ = std::make_unique<Impl>();
     main_.buffer_ = this;
     main_.phase_ = 0;
 }
 
-EntityCommandBuffer::~EntityCommandBuffer() = default;
+EntityCommandBuffer::~EntityCommandBuffer() {
+    for (Stream& s : impl_->streams) {
+        s.commands.clear();
+        s.payload.clear();
+    }
+    std::lock_guard<std::mutex> lock(Impl::PoolMutex());
+    auto& pool = Impl::Pool();
+    if (pool.size() < Impl::PoolLimit) pool.push_back(std::move(impl_));
+}
 
 EntityCommandBuffer::Stream& EntityCommandBuffer::LocalStream() { return impl_->streams.local(); }
 
@@ -73,11 +111,9 @@ void EntityCommandBuffer::ParallelWriter::DestroyEntity(int sortKey, Entity e) {
 }
 
 void EntityCommandBuffer::Playback(EntityManager& manager) {
-    struct Ref {
-        const Command* cmd;
-        Stream* stream;
-    };
-    std::vector<Ref> order;
+    using Ref = Impl::Ref;
+    std::vector<Ref>& order = impl_->order;
+    order.clear();
     for (Stream& s : impl_->streams)
         for (const Command& c : s.commands) order.push_back({&c, &s});
     std::sort(order.begin(), order.end(), [](const Ref& a, const Ref& b) {
@@ -85,7 +121,8 @@ void EntityCommandBuffer::Playback(EntityManager& manager) {
                std::tie(b.cmd->sortKey, b.cmd->phase, b.cmd->sequence);
     });
 
-    std::vector<Entity> deferred(size_t(nextDeferred_.load()), Entity::Null());
+    std::vector<Entity>& deferred = impl_->deferred;
+    deferred.assign(size_t(nextDeferred_.load()), Entity::Null());
     auto resolve = [&](Entity e) {
         if (e.Index < 0) {
             size_t id = size_t(-e.Index - 1);
@@ -93,7 +130,7 @@ void EntityCommandBuffer::Playback(EntityManager& manager) {
         }
         return e;
     };
-    std::vector<std::byte> scratch;
+    std::vector<std::byte>& scratch = impl_->scratch;
     auto payload = [&](const Ref& r) -> std::byte* {
         scratch.assign(r.stream->payload.begin() + r.cmd->payloadOffset,
                        r.stream->payload.begin() + r.cmd->payloadOffset + r.cmd->payloadSize);

@@ -18,10 +18,6 @@ void InitColumnValue(std::byte* dst, const TypeInfo& info) {
     }
 }
 
-void RemapEntity(Entity& ref, const std::unordered_map<Entity, Entity>& map) {
-    if (auto it = map.find(ref); it != map.end()) ref = it->second;
-}
-
 }  // namespace
 
 EntityManager::EntityManager() {
@@ -284,21 +280,34 @@ Entity EntityManager::CloneEntity(Entity source) {
 
 Entity EntityManager::Instantiate(Entity original) {
     if (!Exists(original)) return Entity::Null();
-    std::vector<Entity> group;
+    // The lists are kept between calls for their capacity: units, shells and effects are
+    // instantiated every frame of a battle.
+    std::vector<Entity>& group = instantiateGroup_;
+    group.clear();
     if (auto linked = GetBuffer<LinkedEntityGroup>(original); linked.IsCreated() && !linked.IsEmpty()) {
         for (const auto& member : linked) group.push_back(member.Value);
     } else {
         group.push_back(original);
     }
-    std::unordered_map<Entity, Entity> map;
-    std::vector<Entity> copies;
-    copies.reserve(group.size());
+    // original -> copy, sorted by original for the remapping.
+    std::vector<std::pair<Entity, Entity>>& map = instantiateMap_;
+    map.clear();
+    std::vector<Entity>& copies = instantiateCopies_;
+    copies.clear();
     for (Entity member : group) {
         if (!Exists(member)) continue;
         Entity copy = CloneEntity(member);
-        map.emplace(member, copy);
+        map.emplace_back(member, copy);
         copies.push_back(copy);
     }
+    // Stable, so a member listed twice maps to its first copy, as a map keeping its first entry
+    // would; an insertion sort, since groups are small and it needs no buffer.
+    for (size_t i = 1; i < map.size(); ++i)
+        for (size_t j = i; j > 0 && map[j].first < map[j - 1].first; --j) std::swap(map[j], map[j - 1]);
+    auto remap = [&](Entity& ref) {
+        auto it = std::lower_bound(map.begin(), map.end(), ref, [](const auto& m, Entity e) { return m.first < e; });
+        if (it != map.end() && it->first == ref) ref = it->second;
+    };
     for (Entity copy : copies) {
         const EntityInfo& info = entities_[size_t(copy.Index)];
         Archetype* a = info.archetype;
@@ -310,9 +319,9 @@ Entity EntityManager::Instantiate(Entity original) {
                 auto* header = reinterpret_cast<BufferHeader*>(value);
                 for (int i = 0; i < header->length; ++i)
                     for (uint32_t off : ti.entityOffsets)
-                        RemapEntity(*reinterpret_cast<Entity*>(header->data + size_t(i) * ti.elementSize + off), map);
+                        remap(*reinterpret_cast<Entity*>(header->data + size_t(i) * ti.elementSize + off));
             } else {
-                for (uint32_t off : ti.entityOffsets) RemapEntity(*reinterpret_cast<Entity*>(value + off), map);
+                for (uint32_t off : ti.entityOffsets) remap(*reinterpret_cast<Entity*>(value + off));
             }
         }
     }

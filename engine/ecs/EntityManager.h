@@ -182,6 +182,10 @@ private:
     std::map<std::vector<TypeIndex>, std::unique_ptr<Archetype>> archetypeByTypes_;
     std::vector<Archetype*> archetypes_;
     std::unordered_map<uint64_t, ManagedSlot> managed_;
+    // Instantiate's lists, kept for their capacity.
+    std::vector<Entity> instantiateGroup_;
+    std::vector<std::pair<Entity, Entity>> instantiateMap_;
+    std::vector<Entity> instantiateCopies_;
 };
 
 }  // namespace eng

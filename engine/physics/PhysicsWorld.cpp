@@ -53,6 +53,20 @@ float cellsAcross(float extent, float inv) {
     return float(int32_t(c)) + 2.0f;
 }
 
+// Runs fn(begin, end) over batches of at most batchSize indices on the workers. The call hands the
+// pool one pointer, which std::function keeps without allocating.
+template <class F>
+void ForBatches(int count, int batchSize, const F& fn) {
+    struct Context {
+        const F* fn;
+        int count, batchSize;
+    } context{&fn, count, batchSize};
+    const Context* c = &context;
+    JobSystem::ParallelFor((count + batchSize - 1) / batchSize, [c](int b) {
+        (*c->fn)(b * c->batchSize, std::min(c->count, (b + 1) * c->batchSize));
+    });
+}
+
 // Ascending order of distinct values. Short lists (most queries) go by rank, without branches
 // that depend on the values.
 void sortSmall(uint32_t* v, int n) {
@@ -169,7 +183,7 @@ void PhysicsWorld::AddBodies(const BodySource* bodies, int32_t count) {
         shapeCount += std::clamp(bodies[i].Collider->ShapeCount, int32_t(0), PhysicsCollider::MaxShapes);
     }
     m_Shapes.resize(size_t(shapeCount));
-    JobSystem::ParallelForBatch(count, 256, [&](int begin, int end) {
+    ForBatches(count, 256, [&](int begin, int end) {
         for (int i = begin; i < end; ++i) {
             Body& body = m_Bodies[first + size_t(i)];
             PlaceBody(body, m_BodyBounds[first + size_t(i)], *bodies[i].LocalToWorld, *bodies[i].Collider,
@@ -278,7 +292,7 @@ void PhysicsWorld::Build() {
     const V4 originHi = Set(gmin.x - slack, gmin.y - slack, gmin.z - slack, 0.0f);
     const V4 invCell = Load(m_Rows.InvCell);
     const V4 lastCell = Load(m_Rows.LastCell);
-    JobSystem::ParallelForBatch(bodyCount, 1024, [&](int begin, int end) {
+    ForBatches(bodyCount, 1024, [&](int begin, int end) {
         for (int32_t i = begin; i < end; ++i) {
             CellRange& r = m_BodyCells[size_t(i)];
             if (r.X0 < 0) continue;
@@ -292,7 +306,7 @@ void PhysicsWorld::Build() {
     });
     const int32_t rows = m_Dims.y * m_Dims.z;
     const int32_t bandRows = std::max(1, rows / std::max(1, 2 * JobSystem::WorkerCount()));
-    JobSystem::ParallelForBatch(rows, bandRows, [&](int begin, int end) { CountCells(begin, end); });
+    ForBatches(rows, bandRows, [&](int begin, int end) { CountCells(begin, end); });
     m_CellStart.resize(cellCount + 1);
     int32_t* start = m_CellStart.data();
     int32_t blockCount = 0;
@@ -302,7 +316,7 @@ void PhysicsWorld::Build() {
     }
     start[cellCount] = blockCount;
     m_Blocks.resize(size_t(blockCount));
-    JobSystem::ParallelForBatch(rows, bandRows, [&](int begin, int end) { FillCells(begin, end); });
+    ForBatches(rows, bandRows, [&](int begin, int end) { FillCells(begin, end); });
 }
 
 void PhysicsWorld::CountCells(int32_t rowBegin, int32_t rowEnd) {

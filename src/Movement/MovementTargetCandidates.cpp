@@ -30,12 +30,9 @@ void MovementTargetCandidates::Build(const SpatialComponent& spatial,
                                      const eng::ComponentLookup<eng::LocalToWorld>& entitiesWithPositions,
                                      const eng::ComponentLookup<DeadTag>& deadEntities,
                                      const eng::ComponentLookup<OwnerComponent>& entitiesWithOwners) {
-    struct Entry {
-        CountryOwner owner;
-        int32_t index;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(size_t(spatial.entities.length));
+    std::vector<Entry>& entries = entries_;
+    entries.clear();
+    owners_.clear();
     for (int32_t i = 0; i < spatial.entities.length; ++i) {
         eng::Entity e = spatial.entities[i];
         OwnerComponent owner;
@@ -43,9 +40,11 @@ void MovementTargetCandidates::Build(const SpatialComponent& spatial,
             !entitiesWithPositions.HasComponent(e))
             continue;
         entries.push_back({owner.owner, i});
+        if (std::find(owners_.begin(), owners_.end(), owner.owner) == owners_.end()) owners_.push_back(owner.owner);
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return int32_t(a.owner) < int32_t(b.owner); });
+    // Owner by owner in ascending order, each in snapshot order (a stable sort by owner; there are
+    // only a few owners).
+    std::sort(owners_.begin(), owners_.end(), [](CountryOwner a, CountryOwner b) { return int32_t(a) < int32_t(b); });
 
     entities_.clear();
     positions_.clear();
@@ -53,13 +52,15 @@ void MovementTargetCandidates::Build(const SpatialComponent& spatial,
     cellStart_.clear();
     cellEntries_.clear();
     outside_.clear();
-    for (const Entry& entry : entries) {
-        if (runs_.empty() || runs_.back().owner != entry.owner)
-            runs_.push_back({entry.owner, int32_t(entities_.size()), int32_t(entities_.size())});
-        entities_.push_back(spatial.entities[entry.index]);
-        positions_.push_back(spatial.positions[entry.index]);
-        ++runs_.back().end;
-    }
+    for (CountryOwner owner : owners_)
+        for (const Entry& entry : entries) {
+            if (entry.owner != owner) continue;
+            if (runs_.empty() || runs_.back().owner != entry.owner)
+                runs_.push_back({entry.owner, int32_t(entities_.size()), int32_t(entities_.size())});
+            entities_.push_back(spatial.entities[entry.index]);
+            positions_.push_back(spatial.positions[entry.index]);
+            ++runs_.back().end;
+        }
     for (OwnerRun& run : runs_) BuildGrid(run);
 }
 
@@ -117,7 +118,8 @@ void MovementTargetCandidates::BuildGrid(OwnerRun& run) {
     start[0] = entriesBegin;
     for (int32_t c = 0; c < cells; ++c) start[c + 1] += start[c];
     cellEntries_.resize(size_t(start[cells]));
-    std::vector<int32_t> fill(size_t(cells), 0);
+    std::vector<int32_t>& fill = fill_;
+    fill.assign(size_t(cells), 0);
     // Ascending candidate order inside each cell.
     for (int32_t i = run.begin; i < run.end; ++i) {
         const eng::float3& p = positions_[size_t(i)];
