@@ -27,6 +27,7 @@ std::unique_ptr<ArchetypeMove> PlanMove(const Archetype& source, const Archetype
         TypeIndex t = source.ColumnType(c);
         if (TypeRegistry::Get(t).isBuffer && target.ColumnOf(t) < 0)
             move->freeBuffers.push_back(uint32_t(source.ColumnOffset(c)));
+        move->sourceColumns.push_back({uint32_t(source.ColumnOffset(c)), source.ColumnSize(c)});
     }
     return move;
 }

@@ -43,6 +43,10 @@ struct ArchetypeMove {
     std::vector<Copy> copies;             // columns both archetypes store
     std::vector<Fresh> fresh;             // target columns the source lacks: set to their defaults
     std::vector<uint32_t> freeBuffers;    // source buffer columns the target lacks: freed
+    struct Column {
+        uint32_t offset, size;
+    };
+    std::vector<Column> sourceColumns;    // every source column, for filling the hole left behind
 };
 
 // An archetype reached by adding or removing one type, with its move.

@@ -168,8 +168,16 @@ void EntityManager::MoveToArchetype(Entity e, const ArchetypeEdge& edge) {
         InitColumnValue(dst + c.dstOffset + size_t(c.size) * dstIndex, *c.info);
     for (uint32_t offset : move.freeBuffers)
         detail::FreeBuffer(*reinterpret_cast<BufferHeader*>(src + offset + sizeof(BufferHeader) * size_t(srcIndex)));
-    Entity moved = source->RemoveSlot(srcChunk, srcIndex);
-    if (!moved.IsNull()) entities_[size_t(moved.Index)].index = srcIndex;
+    // The source chunk's last entity fills the hole (Archetype::RemoveSlot, with the columns known).
+    const int last = srcChunk->count - 1;
+    if (srcIndex != last) {
+        const Entity moved = srcChunk->Entities()[last];
+        srcChunk->Entities()[srcIndex] = moved;
+        for (const ArchetypeMove::Column& c : move.sourceColumns)
+            CopyColumnValue(src + c.offset + size_t(c.size) * srcIndex, src + c.offset + size_t(c.size) * last, c.size);
+        entities_[size_t(moved.Index)].index = srcIndex;
+    }
+    source->RemoveTail(srcChunk, 1);
     info.archetype = target;
     info.chunk = dstChunk;
     info.index = dstIndex;
