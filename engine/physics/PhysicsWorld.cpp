@@ -114,7 +114,7 @@ void PhysicsWorld::Clear() {
 }
 
 bool PhysicsWorld::PlaceBody(Body& body, Bounds& bounds, const float4x4& localToWorld,
-                            const PhysicsCollider& collider, WorldShape* shapes) {
+                            const PhysicsCollider& collider, ShapeRoom* shapes) {
     using namespace lanes;
     V4 lo = Set(INFINITY, INFINITY, INFINITY, 0.0f), hi = Set(-INFINITY, -INFINITY, -INFINITY, 0.0f);
     bool ok = true;
@@ -131,8 +131,7 @@ bool PhysicsWorld::PlaceBody(Body& body, Bounds& bounds, const float4x4& localTo
             if (lsq > math::FLT_MIN_NORMAL) basis[c] = column * (1.0f / std::sqrt(lsq));
         }
         for (int32_t i = 0; i < count && ok; ++i) {
-            WorldShape& w = shapes[i];
-            w = WorldShape{};
+            WorldShape& w = *::new (static_cast<void*>(shapes + i)) WorldShape{};
             WorldShape::Place(collider.Shapes[i], localToWorld, basis, scale, w);
             ok = w.IsFinite();
             // Widen the bounds a little so the reciprocal-based rejection never drops a surface point
@@ -163,7 +162,7 @@ int32_t PhysicsWorld::AddBody(Entity entity, const float4x4& localToWorld, const
     m_Built = false;
     const int32_t index = int32_t(m_Bodies.size());
     Body& body = m_Bodies.emplace_back(Body{entity, int32_t(m_Shapes.size()), 0});
-    Bounds& bounds = m_BodyBounds.emplace_back();
+    Bounds& bounds = m_BodyBounds.emplace_back(Bounds{});
     m_Shapes.resize(size_t(body.FirstShape + std::clamp(collider.ShapeCount, int32_t(0), PhysicsCollider::MaxShapes)));
     PlaceBody(body, bounds, localToWorld, collider, m_Shapes.data() + body.FirstShape);
     m_Shapes.resize(size_t(body.FirstShape + body.ShapeCount));
@@ -176,19 +175,25 @@ void PhysicsWorld::AddBodies(const BodySource* bodies, int32_t count) {
     const size_t first = m_Bodies.size();
     m_Bodies.resize(first + size_t(count));
     m_BodyBounds.resize(first + size_t(count));
+    Body* placed = m_Bodies.data() + first;
+    // The colliders lie far apart in their chunks: their shape counts are read in parallel, then
+    // summed into each body's first shape.
+    ForBatches(count, 512, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            placed[i] = Body{bodies[i].BodyEntity, 0,
+                             std::clamp(bodies[i].Collider->ShapeCount, int32_t(0), PhysicsCollider::MaxShapes)};
+    });
     // Room for every shape; a body that turns out empty leaves its room unused.
     int32_t shapeCount = int32_t(m_Shapes.size());
     for (int32_t i = 0; i < count; ++i) {
-        m_Bodies[first + size_t(i)] = Body{bodies[i].BodyEntity, shapeCount, 0};
-        shapeCount += std::clamp(bodies[i].Collider->ShapeCount, int32_t(0), PhysicsCollider::MaxShapes);
+        placed[i].FirstShape = shapeCount;
+        shapeCount += placed[i].ShapeCount;
     }
     m_Shapes.resize(size_t(shapeCount));
     ForBatches(count, 256, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i) {
-            Body& body = m_Bodies[first + size_t(i)];
-            PlaceBody(body, m_BodyBounds[first + size_t(i)], *bodies[i].LocalToWorld, *bodies[i].Collider,
-                      m_Shapes.data() + body.FirstShape);
-        }
+        for (int i = begin; i < end; ++i)
+            PlaceBody(placed[i], m_BodyBounds[first + size_t(i)], *bodies[i].LocalToWorld, *bodies[i].Collider,
+                      m_Shapes.data() + placed[i].FirstShape);
     });
 }
 
@@ -203,13 +208,21 @@ void PhysicsWorld::Build() {
     const int32_t bodyCount = int32_t(m_Bodies.size());
     m_BodyCells.resize(size_t(bodyCount));
 
-    // Cell size: from the median body size unless set.
-    m_Sizes.clear();
-    for (int32_t i = 0; i < bodyCount; ++i) {
-        if (m_Bodies[size_t(i)].ShapeCount == 0) continue;
-        const Bounds& b = m_BodyBounds[size_t(i)];
-        m_Sizes.push_back(std::max({b.Max[0] - b.Min[0], b.Max[1] - b.Min[1], b.Max[2] - b.Min[2]}));
-    }
+    // Cell size: from the median body size unless set. Sizes per body in parallel (NaN for an
+    // empty body), then the empty ones left out.
+    m_Sizes.resize(size_t(bodyCount));
+    ForBatches(bodyCount, 2048, [&](int begin, int end) {
+        for (int32_t i = begin; i < end; ++i) {
+            const Bounds& b = m_BodyBounds[size_t(i)];
+            m_Sizes[size_t(i)] = m_Bodies[size_t(i)].ShapeCount == 0
+                                     ? NAN
+                                     : std::max({b.Max[0] - b.Min[0], b.Max[1] - b.Min[1], b.Max[2] - b.Min[2]});
+        }
+    });
+    size_t sized = 0;
+    for (int32_t i = 0; i < bodyCount; ++i)
+        if (m_Bodies[size_t(i)].ShapeCount != 0) m_Sizes[sized++] = m_Sizes[size_t(i)];
+    m_Sizes.resize(sized);
     if (m_Sizes.empty()) return;
     float cell = m_RequestedCellSize;
     if (!(cell > 0.0f) || !std::isfinite(cell)) {
@@ -219,23 +232,43 @@ void PhysicsWorld::Build() {
     }
     cell = std::max(cell, 1e-3f);
 
-    // Sort out the large bodies; X0 = 0 marks the grid's.
+    // Sort out the large bodies; X0 = 0 marks the grid's, -2 the large ones. Batches of a fixed
+    // size, their bounds combined in batch order, so the grid is the same with any worker count.
     const float inv = 1.0f / cell;
+    constexpr int ClassifyBatch = 2048;
+    m_BatchBounds.resize(size_t((bodyCount + ClassifyBatch - 1) / ClassifyBatch));
+    ForBatches(bodyCount, ClassifyBatch, [&](int begin, int end) {
+        V4 lo = Splat(INFINITY), hi = Splat(-INFINITY);
+        for (int32_t i = begin; i < end; ++i) {
+            CellRange& r = m_BodyCells[size_t(i)];
+            r.X0 = -1;
+            if (m_Bodies[size_t(i)].ShapeCount == 0) continue;
+            const Bounds& b = m_BodyBounds[size_t(i)];
+            if (cellsAcross(b.Max[0] - b.Min[0], inv) * cellsAcross(b.Max[1] - b.Min[1], inv) *
+                        cellsAcross(b.Max[2] - b.Min[2], inv) > kLargeBodyCells ||
+                i >= kMaxGridBodies) {
+                r.X0 = -2;
+                continue;
+            }
+            r.X0 = 0;
+            lo = Min(lo, Load(b.Min));
+            hi = Max(hi, Load(b.Max));
+        }
+        Bounds& batch = m_BatchBounds[size_t(begin / ClassifyBatch)];
+        Store(batch.Min, lo);
+        Store(batch.Max, hi);
+    });
     V4 gmin4 = Splat(INFINITY), gmax4 = Splat(-INFINITY);
+    for (const Bounds& batch : m_BatchBounds) {
+        gmin4 = Min(gmin4, Load(batch.Min));
+        gmax4 = Max(gmax4, Load(batch.Max));
+    }
     for (int32_t i = 0; i < bodyCount; ++i) {
         CellRange& r = m_BodyCells[size_t(i)];
-        r.X0 = -1;
-        if (m_Bodies[size_t(i)].ShapeCount == 0) continue;
-        const Bounds& b = m_BodyBounds[size_t(i)];
-        if (cellsAcross(b.Max[0] - b.Min[0], inv) * cellsAcross(b.Max[1] - b.Min[1], inv) *
-                    cellsAcross(b.Max[2] - b.Min[2], inv) > kLargeBodyCells ||
-            i >= kMaxGridBodies) {
+        if (r.X0 == -2) {
             m_LargeBodies.push_back(i);
-            continue;
+            r.X0 = -1;
         }
-        r.X0 = 0;
-        gmin4 = Min(gmin4, Load(b.Min));
-        gmax4 = Max(gmax4, Load(b.Max));
     }
     float gminA[4], gmaxA[4];
     Store(gminA, gmin4);
@@ -387,7 +420,7 @@ void PhysicsWorld::FillCells(int32_t rowBegin, int32_t rowEnd) {
 
 void PhysicsWorld::RayBody(int32_t bodyIndex, const QueryRay& ray, RayBest& best) const {
     const Body& b = m_Bodies[size_t(bodyIndex)];
-    const WorldShape* shape = m_Shapes.data() + b.FirstShape;
+    const WorldShape* shape = ShapesOf(b);
     const bool several = b.ShapeCount > 1;  // else the body's bounds were the shape's
     for (int32_t s = 0; s < b.ShapeCount; ++s, ++shape) {
         if (several && !shapetests::RayTouchesBounds(ray, shape->Min, shape->Max, best.Fraction)) continue;
@@ -399,7 +432,7 @@ void PhysicsWorld::RayBody(int32_t bodyIndex, const QueryRay& ray, RayBest& best
 
 bool PhysicsWorld::SphereBody(int32_t bodyIndex, const QuerySphere& sphere) const {
     const Body& b = m_Bodies[size_t(bodyIndex)];
-    const WorldShape* shape = m_Shapes.data() + b.FirstShape;
+    const WorldShape* shape = ShapesOf(b);
     for (int32_t s = 0; s < b.ShapeCount; ++s)
         if (shapetests::SphereShape(shape[s], sphere)) return true;
     return false;

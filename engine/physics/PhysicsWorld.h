@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -81,8 +82,9 @@ private:
 
     // Places a body's shapes into shapes (room for its clamped shape count); false when a value is
     // not finite, and the body is then empty.
+    struct ShapeRoom;
     static bool PlaceBody(Body& body, Bounds& bounds, const float4x4& localToWorld, const PhysicsCollider& collider,
-                          WorldShape* shapes);
+                          ShapeRoom* shapes);
     void CountCells(int32_t rowBegin, int32_t rowEnd);
     void FillCells(int32_t rowBegin, int32_t rowEnd);
     void RayBody(int32_t bodyIndex, const shapetests::QueryRay& ray, RayBest& best) const;
@@ -91,8 +93,6 @@ private:
     bool Report(const RayBest& best, const shapetests::QueryRay& ray, RaycastHit& hit) const;
     int32_t CellIndex(int32_t x, int32_t y, int32_t z) const { return (z * m_Dims.y + y) * m_Dims.x + x; }
 
-    std::vector<Body> m_Bodies;
-    std::vector<Bounds> m_BodyBounds;  // padded a little; empty bodies have inverted bounds
 
     // Grid, valid while m_Built.
     bool m_Built = false;
@@ -129,13 +129,24 @@ private:
             ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
         }
     };
-    std::vector<WorldShape, NoInitAllocator<WorldShape>> m_Shapes;  // each set whole when its body is placed
+    // Bodies, bounds and shapes are written whole when placed, so growing them writes nothing.
+    std::vector<Body, NoInitAllocator<Body>> m_Bodies;
+    std::vector<Bounds, NoInitAllocator<Bounds>> m_BodyBounds;  // padded a little; empty bodies have inverted bounds
+    // Room for a shape; each placed shape is constructed in its room.
+    struct alignas(alignof(WorldShape)) ShapeRoom {
+        unsigned char Bytes[sizeof(WorldShape)];
+    };
+    std::vector<ShapeRoom, NoInitAllocator<ShapeRoom>> m_Shapes;
+    const WorldShape* ShapesOf(const Body& b) const {
+        return std::launder(reinterpret_cast<const WorldShape*>(m_Shapes.data() + b.FirstShape));
+    }
     std::vector<int32_t> m_CellStart;  // per cell, its first block; one extra at the end
     std::vector<CellBlock, NoInitAllocator<CellBlock>> m_Blocks;
     std::vector<int32_t> m_LargeBodies;  // tested on every query, ascending
     // Build's scratch, kept for its capacity.
     std::vector<CellRange> m_BodyCells;  // per body, its cells (X0 < 0: none)
     std::vector<float> m_Sizes;
+    std::vector<Bounds> m_BatchBounds;  // per batch of bodies, the grid bodies' bounds
     std::vector<int32_t> m_CellFill;  // per cell, its entry count, then the next slot to fill
 };
 
