@@ -30,17 +30,36 @@ void MovementTargetCandidates::Build(const SpatialComponent& spatial,
                                      const eng::ComponentLookup<eng::LocalToWorld>& entitiesWithPositions,
                                      const eng::ComponentLookup<DeadTag>& deadEntities,
                                      const eng::ComponentLookup<OwnerComponent>& entitiesWithOwners) {
+    // Which snapshot entries are candidates, and whose: looked up in parallel, gathered in order.
+    const int32_t count = spatial.entities.length;
+    found_.resize(size_t(count));
+    struct Gather {
+        const SpatialComponent* spatial;
+        const eng::ComponentLookup<eng::LocalToWorld>* positions;
+        const eng::ComponentLookup<DeadTag>* dead;
+        const eng::ComponentLookup<OwnerComponent>* owners;
+        Found* found;
+        int32_t count;
+    } gather{&spatial, &entitiesWithPositions, &deadEntities, &entitiesWithOwners, found_.data(), count};
+    constexpr int32_t Batch = 1024;
+    const Gather* g = &gather;  // one pointer, so the pool's call allocates nothing
+    eng::JobSystem::ParallelFor((count + Batch - 1) / Batch, [g](int b) {
+        for (int32_t i = b * Batch; i < std::min(g->count, (b + 1) * Batch); ++i) {
+            eng::Entity e = g->spatial->entities[i];
+            OwnerComponent owner;
+            const bool candidate = !g->dead->HasComponent(e) && g->owners->TryGetComponent(e, owner) &&
+                                   g->positions->HasComponent(e);
+            g->found[i] = {candidate, candidate ? owner.owner : CountryOwner{}};
+        }
+    });
     std::vector<Entry>& entries = entries_;
     entries.clear();
     owners_.clear();
-    for (int32_t i = 0; i < spatial.entities.length; ++i) {
-        eng::Entity e = spatial.entities[i];
-        OwnerComponent owner;
-        if (deadEntities.HasComponent(e) || !entitiesWithOwners.TryGetComponent(e, owner) ||
-            !entitiesWithPositions.HasComponent(e))
-            continue;
-        entries.push_back({owner.owner, i});
-        if (std::find(owners_.begin(), owners_.end(), owner.owner) == owners_.end()) owners_.push_back(owner.owner);
+    for (int32_t i = 0; i < count; ++i) {
+        const Found& f = found_[size_t(i)];
+        if (!f.candidate) continue;
+        entries.push_back({f.owner, i});
+        if (std::find(owners_.begin(), owners_.end(), f.owner) == owners_.end()) owners_.push_back(f.owner);
     }
     // Owner by owner in ascending order, each in snapshot order (a stable sort by owner; there are
     // only a few owners).

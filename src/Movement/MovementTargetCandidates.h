@@ -61,6 +61,11 @@ private:
         int32_t index;
     };
     std::vector<Entry> entries_;
+    struct Found {
+        bool candidate;
+        CountryOwner owner;
+    };
+    std::vector<Found> found_;
     std::vector<CountryOwner> owners_;
     std::vector<int32_t> fill_;
 };
