@@ -3,6 +3,7 @@
 #include <tbb/enumerable_thread_specific.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 #include <tuple>
 
@@ -39,24 +40,34 @@ struct EntityCommandBuffer::Impl {
 
     // Buffers are made and dropped every frame by the systems: their storage goes back to a pool
     // with the capacity it grew to, so a steady battle records and plays back without allocating.
-    static constexpr size_t PoolLimit = 64;
-    static std::mutex& PoolMutex() {
-        static std::mutex mutex;
-        return mutex;
-    }
-    static std::vector<std::unique_ptr<Impl>>& Pool() {
-        static auto* pool = new std::vector<std::unique_ptr<Impl>>();  // outlives buffers of static lifetime
+    struct Pool {
+        static constexpr size_t Limit = 64;
+        std::mutex mutex;
+        std::vector<std::unique_ptr<Impl>> free;
+    };
+    static Pool& SharedPool() {
+        // Never destroyed, so a buffer dropped late in shutdown still finds it; emptied at exit, so
+        // leak checkers see the pooled storage go.
+        static Pool* pool = [] {
+            auto* p = new Pool();
+            std::atexit([] {
+                Pool& shared = SharedPool();
+                std::lock_guard<std::mutex> lock(shared.mutex);
+                shared.free.clear();
+            });
+            return p;
+        }();
         return *pool;
     }
 };
 
 EntityCommandBuffer::EntityCommandBuffer() {
     {
-        std::lock_guard<std::mutex> lock(Impl::PoolMutex());
-        auto& pool = Impl::Pool();
-        if (!pool.empty()) {
-            impl_ = std::move(pool.back());
-            pool.pop_back();
+        Impl::Pool& pool = Impl::SharedPool();
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        if (!pool.free.empty()) {
+            impl_ = std::move(pool.free.back());
+            pool.free.pop_back();
         }
     }
     if (!impl_) impl_ = std::make_unique<Impl>();
@@ -69,9 +80,9 @@ EntityCommandBuffer::~EntityCommandBuffer() {
         s.commands.clear();
         s.payload.clear();
     }
-    std::lock_guard<std::mutex> lock(Impl::PoolMutex());
-    auto& pool = Impl::Pool();
-    if (pool.size() < Impl::PoolLimit) pool.push_back(std::move(impl_));
+    Impl::Pool& pool = Impl::SharedPool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    if (pool.free.size() < Impl::Pool::Limit) pool.free.push_back(std::move(impl_));
 }
 
 EntityCommandBuffer::Stream& EntityCommandBuffer::LocalStream() { return impl_->streams.local(); }
