@@ -9,6 +9,7 @@
 
 #include "BattleSession.h"
 #include "BattleView.h"
+#include "Help Instruments/GameScreenshotRenderer.h"
 #include "Helpers/IMainCamera.h"
 #include "Helpers/MainCamera.h"
 #include "Rendering/BattleRenderer.h"
@@ -86,7 +87,9 @@ int GameRunner::Run(const GameOptions& options, std::ostream& out, std::ostream&
     int code = 0;
 
     {
-        BattleRenderer renderer(session.Entities());
+        BattleRenderer renderer(session.Entities(), &session.Runtime());
+        // The developer tools (icon studio, the screenshot key) draw through the game's drawing.
+        GameScreenshotRenderer tools(renderer, *shapes, *device, [&] { return session.World().Time().ElapsedTime; });
         eng::SdlInputSource input(window->Handle());
         session.Loop().SetInputSource(&input);
         eng::UiSystem ui({&session.Runtime(), device.get()});
@@ -106,7 +109,6 @@ int GameRunner::Run(const GameOptions& options, std::ostream& out, std::ostream&
             // The screen is read before it is shown, after that the back buffer is undefined.
             if (!options.screenshot.empty() && frames + 1 == options.frames)
                 screenshotWritten = eng::WritePng(options.screenshot, device->ReadPixels(nullptr), screenshotError);
-            device->Present();
         };
 
         if (!session.LoadScene(options.startScene)) {
@@ -126,6 +128,8 @@ int GameRunner::Run(const GameOptions& options, std::ostream& out, std::ostream&
         while (options.frames < 0 || frames < options.frames) {
             if (!PollEvents(input)) break;
             session.Loop().Frame(frameSeconds);
+            // Shown only after the frame's end: a scene capture reads the finished screen then.
+            device->Present();
             ++frames;
             if (eng::Application::QuitRequested()) break;
             const uint64_t now = SDL_GetPerformanceCounter();

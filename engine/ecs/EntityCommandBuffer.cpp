@@ -1,6 +1,10 @@
 #include "engine/ecs/EntityCommandBuffer.h"
 
+#if BATTLE_JOBS_STD_THREAD
+#include "engine/ecs/ThreadPool.h"
+#else
 #include <tbb/enumerable_thread_specific.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,7 +32,14 @@ struct EntityCommandBuffer::Stream {
 };
 
 struct EntityCommandBuffer::Impl {
+#if BATTLE_JOBS_STD_THREAD
+    // One stream per pool slot; a slot is only ever written by its own thread.
+    std::vector<Stream> streams = std::vector<Stream>(size_t(ThreadPool::MaxWorkers));
+    Stream& local() { return streams[size_t(ThreadPool::CurrentWorkerIndex())]; }
+#else
     tbb::enumerable_thread_specific<Stream> streams;
+    Stream& local() { return streams.local(); }
+#endif
     // Playback's lists, kept with the streams.
     struct Ref {
         const Command* cmd;
@@ -85,7 +96,7 @@ EntityCommandBuffer::~EntityCommandBuffer() {
     if (pool.free.size() < Impl::Pool::Limit) pool.free.push_back(std::move(impl_));
 }
 
-EntityCommandBuffer::Stream& EntityCommandBuffer::LocalStream() { return impl_->streams.local(); }
+EntityCommandBuffer::Stream& EntityCommandBuffer::LocalStream() { return impl_->local(); }
 
 EntityCommandBuffer::ParallelWriter EntityCommandBuffer::AsParallelWriter() {
     ParallelWriter writer;
