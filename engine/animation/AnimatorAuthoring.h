@@ -7,6 +7,8 @@
 
 namespace eng {
 
+class BakedClipSet;
+
 // "Animator": on an animated model's object. The clips' order gives their ids; the animator
 // starts in clip 0. The objects the clips' tracks name become the model's parts, drawn where
 // the clip puts them; `anchors` names, in the order of the model's anchor enumeration, the part
@@ -17,6 +19,10 @@ public:
     std::vector<AnimationClipDefinition> clips;
     std::vector<std::string> anchors;
     float blend = 0.15f;
+
+    // The clip set a scene-object drawing of this model samples, built on its first drawing.
+    // Not content: the clips do not change once the model is loaded.
+    mutable const BakedClipSet* drawnClips = nullptr;
 
     static void Describe(ScriptType<AnimatorAuthoring>& t) {
         t.Field("clips", &AnimatorAuthoring::clips);

@@ -7,15 +7,36 @@ namespace eng {
 EntityPose::EntityPose(EntityManager& manager)
     : poses_(manager), playbacks_(manager), anchors_(manager), parents_(manager), worlds_(manager), locals_(manager) {}
 
+int EntityPose::PoseModel(const BakedClipSet& clips, const AnimatorPlayback& playback, const float4x4& world,
+                          PartWorlds parts) {
+    const int n = std::min(clips.NodeCount(), BakedClipSet::MaxNodes);
+    if (n <= 0) {
+        parts[0] = world;
+        return 1;
+    }
+    clips.SampleModel(playback, parts.first(size_t(n)), world);
+    return n;
+}
+
+bool EntityPose::PoseAttached(const BakedClipSet& clips, const AnimatorPlayback& playback, int anchor,
+                              const float4x4& modelWorld, const float4x4& local, float4x4& drawn) {
+    const int node = clips.AnchorNode(anchor);
+    if (node < 0 || node >= BakedClipSet::MaxNodes) return false;
+    // Only the anchor's part and those it hangs from.
+    float4x4 model[BakedClipSet::MaxNodes];
+    const int n = std::min(clips.NodeCount(), BakedClipSet::MaxNodes);
+    clips.SampleModel(playback, std::span<float4x4>(model, size_t(n)), modelWorld, clips.ChainTo(node));
+    drawn = clips.OffsetFromRest(node, std::span<const float4x4>(model, size_t(n))) * local;
+    return true;
+}
+
 int EntityPose::Parts(Entity entity, const float4x4& world, PartWorlds parts) const {
     parts[0] = world;
     AnimatorPose pose;
     AnimatorPlayback playback;
     if (poses_.TryGetComponent(entity, pose) && pose.Clips && playbacks_.TryGetComponent(entity, playback)) {
         if (!enabled) playback.currentClip = playback.previousClip = -1;  // the parts at rest
-        const int n = std::min(pose.Clips->NodeCount(), BakedClipSet::MaxNodes);
-        pose.Clips->SampleModel(playback, parts.first(size_t(n)), world);
-        return n;
+        return PoseModel(*pose.Clips, playback, world, parts);
     }
     AttachmentAnchor anchor;
     if (!enabled || !anchors_.TryGetComponent(entity, anchor)) return 1;
@@ -26,14 +47,7 @@ int EntityPose::Parts(Entity entity, const float4x4& world, PartWorlds parts) co
         !playbacks_.TryGetComponent(parent.Value, playback) || !worlds_.TryGetComponent(parent.Value, parentWorld) ||
         !locals_.TryGetComponent(entity, local))
         return 1;
-    const int node = pose.Clips->AnchorNode(anchor.anchorIndex);
-    if (node < 0 || node >= BakedClipSet::MaxNodes) return 1;
-    // Only the anchor's part and those it hangs from.
-    float4x4 model[BakedClipSet::MaxNodes];
-    const int n = std::min(pose.Clips->NodeCount(), BakedClipSet::MaxNodes);
-    pose.Clips->SampleModel(playback, std::span<float4x4>(model, size_t(n)), parentWorld.Value,
-                            pose.Clips->ChainTo(node));
-    parts[0] = pose.Clips->OffsetFromRest(node, std::span<const float4x4>(model, size_t(n))) * local.ToMatrix();
+    PoseAttached(*pose.Clips, playback, anchor.anchorIndex, parentWorld.Value, local.ToMatrix(), parts[0]);
     return 1;
 }
 

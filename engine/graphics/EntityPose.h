@@ -25,6 +25,15 @@ public:
     // first; returns how many were written (1 for an entity that is not posed).
     int Parts(Entity entity, const float4x4& world, PartWorlds parts) const;
 
+    // The steps shared with scene-object drawing, so both show a model alike.
+    // Each part's world matrix for a model standing at `world` in `playback`; returns how many.
+    static int PoseModel(const BakedClipSet& clips, const AnimatorPlayback& playback, const float4x4& world,
+                         PartWorlds parts);
+    // Where an object placed at `local` in the model's space, attached to the model's `anchor`,
+    // is drawn; false when the model has no such anchor (the object then stands where it is).
+    static bool PoseAttached(const BakedClipSet& clips, const AnimatorPlayback& playback, int anchor,
+                             const float4x4& modelWorld, const float4x4& local, float4x4& drawn);
+
     // Off: the models' parts at rest, as the template places them, attached objects likewise.
     bool enabled = true;
 

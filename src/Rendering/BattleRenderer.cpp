@@ -1,9 +1,11 @@
 #include "Rendering/BattleRenderer.h"
 
+#include "Animation/Rifleman/RiflemanAttachmentInitializer.h"
 #include "Rendering/BattleTintJob.h"
 #include "Rendering/SceneObjectTint.h"
 #include "engine/graphics/RenderShapes.h"
 #include "engine/render/ShapeRenderer.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/SceneRuntime.h"
 
 BattleRenderer::BattleRenderer(eng::EntityManager& entities, const eng::SceneRuntime* scenes)
@@ -11,7 +13,10 @@ BattleRenderer::BattleRenderer(eng::EntityManager& entities, const eng::SceneRun
       tinted_(eng::QueryBuilder().WithAllRW<eng::RenderTint>().WithAll<eng::RenderShapes>().Build(entities)),
       entities_(entities),
       scenes_(scenes),
-      objects_(&SceneObjectTint::Of) {}
+      objects_(&SceneObjectTint::Of, [](const eng::GameObject& object) {
+          const auto* attachment = object.GetScript<RiflemanAttachmentInitializer>();
+          return attachment ? int(attachment->AnchorIndex()) : -1;
+      }) {}
 
 void BattleRenderer::UpdateTints() {
     BattleTintJob job{eng::ComponentLookup<eng::Parent>(em_), eng::ComponentLookup<OwnerComponent>(em_),
@@ -25,8 +30,8 @@ void BattleRenderer::Draw(eng::ShapeRenderer& renderer, const eng::Camera& camer
     entities_.Submit(renderer, time);
     objects_.ResetStats();
     if (scenes_) {
-        objects_.Submit(renderer, scenes_->ActiveScene());
-        objects_.Submit(renderer, scenes_->PersistentScene());
+        objects_.Submit(renderer, scenes_->ActiveScene(), time);
+        objects_.Submit(renderer, scenes_->PersistentScene(), time);
     }
     renderer.EndFrame();
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/animation/Animation.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/render/GlTestContext.h"
 #include "engine/render/RenderTarget.h"
@@ -12,6 +13,18 @@
 #include "engine/transforms/Transforms.h"
 
 namespace eng {
+namespace {
+
+enum class FigureAnchors : int32_t { Hand };
+class FigureAttachment : public AttachmentInitializer<FigureAnchors> {};
+
+}  // namespace
+
+template <>
+struct AttachmentAnchorValues<FigureAnchors> {
+    static constexpr FigureAnchors values[] = {FigureAnchors::Hand};
+};
+
 namespace {
 
 constexpr int Width = 160;
@@ -78,10 +91,10 @@ struct SceneObjectRendererTest : testing::Test {
         return tank;
     }
 
-    Image Draw(bool withEntities, bool withObjects) {
+    Image Draw(bool withEntities, bool withObjects, double seconds = 0) {
         gl.renderer->BeginFrame(TestCamera(target.get()));
         if (withEntities) entities.Submit(*gl.renderer, 0.0);
-        if (withObjects) objects.Submit(*gl.renderer, scene);
+        if (withObjects) objects.Submit(*gl.renderer, scene, seconds);
         gl.renderer->EndFrame();
         return gl.device->ReadPixels(target.get());
     }
@@ -122,6 +135,57 @@ TEST_F(SceneObjectRendererTest, ASceneObjectTreeLooksExactlyLikeTheSameTreeBaked
     // Both ways of placing the tree round differently in the last bit at most.
     EXPECT_EQ(differing, 0) << "worst channel difference " << worst;
     EXPECT_GT(red, 200) << "the tinted hull and turret show in the side's colour";
+}
+
+TEST_F(SceneObjectRendererTest, AnAnimatedModelPlaysItsFirstClipAsItsBakedEntityWouldShowIt) {
+    // A figure whose arm swings up in its first clip, with a gun held on the arm's anchor.
+    GameObject& figure = templates.CreateObject("Figure");
+    figure.AddScript<RenderShapesAuthoring>().shapes = {
+        Shape(RenderShapeType::Box, {1, 2, 1}, {0, 1, 0}, {1, 1, 1}, true)};
+    auto& animator = figure.AddScript<AnimatorAuthoring>();
+    animator.clips = {{"Idle", 2.0f, true, {{"Arm", {}, {{0, 0, 0, 0}, {1, 0, 0, 80}}, {}}}},
+                      {"Walking", 1.0f, true, {{"Arm", {}, {{0, 0, 0, -80}}, {}}}}};
+    animator.anchors = {"Arm"};
+    GameObject& arm = templates.CreateObject("Arm", &figure);
+    arm.GetTransform().localPosition = {0.7f, 1.8f, 0};
+    arm.AddScript<RenderShapesAuthoring>().shapes = {
+        Shape(RenderShapeType::Capsule, {0.3f, 1.6f, 0.3f}, {0, -0.8f, 0}, {0.9f, 0.8f, 0.2f})};
+    GameObject& gun = templates.CreateObject("Gun", &figure);
+    gun.GetTransform().localPosition = {0.7f, 0.2f, 0.3f};
+    gun.AddScript<FigureAttachment>();
+    gun.AddScript<RenderShapesAuthoring>().shapes = {
+        Shape(RenderShapeType::Box, {0.2f, 0.2f, 1.4f}, {0, 0, 0.5f}, {0.3f, 0.2f, 0.1f})};
+    objects = SceneObjectRenderer{[](const GameObject&) { return RenderTint{Red, 1.0f}; },
+                                  [](const GameObject& o) { return o.GetScript<FigureAttachment>() ? 0 : -1; }};
+    RegisterAnimationBakers(bakers);
+    bakers.Register<AttachmentBaker<FigureAttachment>>();
+    const float seconds = 0.6f;
+
+    BakeContext context(em, bakers);
+    const Entity entity = em.Instantiate(context.BakeTemplate(figure));
+    ASSERT_TRUE(context.Warnings().empty()) << context.Warnings().front();
+    AnimatorPlayback playback;
+    playback.currentTime = seconds;
+    em.SetComponentData(entity, playback);
+    for (const LinkedEntityGroup& member : em.GetBuffer<LinkedEntityGroup>(entity))
+        em.SetComponentData(member.Value, RenderTint{Red, 1.0f});
+    world.Update(1.0f / 60.0f);
+    const Image baked = Draw(true, false);
+
+    GameObject& shown = scene.Instantiate(figure);
+    const Image atRest = Draw(false, true, 0.0);
+    const Image drawn = Draw(false, true, seconds);
+
+    int differing = 0, moved = 0;
+    for (size_t i = 0; i < baked.Bytes().size(); ++i) {
+        differing += std::abs(int(baked.Bytes()[i]) - int(drawn.Bytes()[i])) > 1;
+        moved += atRest.Bytes()[i] != drawn.Bytes()[i];
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(moved, 100) << "the arm and the gun swing up";
+    // Drawing moves nothing in the scene.
+    EXPECT_EQ(shown.FindChild("Arm")->GetTransform().localRotation, quaternion(1, 0, 0, 0));
+    EXPECT_EQ(shown.FindChild("Gun")->GetTransform().localPosition, float3(0.7f, 0.2f, 0.3f));
 }
 
 TEST_F(SceneObjectRendererTest, InactiveObjectsDisabledShapesAndFlashesAreNotDrawn) {

@@ -133,13 +133,15 @@ protected:
         return main->GetCamera();
     }
     // The scene through its main camera, rendered into an image of `width` x `height`.
-    eng::Image Stage(int width, int height) {
+    eng::Image Stage(int width, int height) { return Stage(width, height, w.world.Time().ElapsedTime); }
+    // The same at `time` on the clock the figures' clips play by.
+    eng::Image Stage(int width, int height, double time) {
         std::string error;
         auto target = eng::RenderTarget::Create(width, height, error);
         EXPECT_TRUE(target) << error;
         eng::Camera camera = ScreenCamera();
         camera.targetTexture = target.get();
-        renderer.Draw(*gl.renderer, camera, w.world.Time().ElapsedTime);
+        renderer.Draw(*gl.renderer, camera, time);
         return gl.device->ReadPixels(target.get());
     }
     fs::path Folder() const { return dataDir / "Sprites" / "Screenshots"; }
@@ -173,6 +175,55 @@ TEST_F(GameDrawing, TheCatalogueStageShowsTheSelectedUnitInItsSidesColoursInTheM
         EXPECT_NEAR(unit.x, 0.5f, 0.06f);
         EXPECT_NEAR(unit.y, 0.5f, 0.15f);
         EXPECT_EQ(Where(stage, c.otherSide).count, 0);
+    }
+}
+
+TEST_F(GameDrawing, TheCatalogueRiflemanSwaysInHisIdleClipWithinHisFigure) {
+    ASSERT_TRUE(runtime.LoadScene("Preview"));
+    Frame(2);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    // One camera, three moments of the 2 s Idle: leaning one way, upright, leaning the other.
+    const eng::Image left = Stage(640, 360, 0.0), upright = Stage(640, 360, 0.5), right = Stage(640, 360, 1.0);
+    struct Box {
+        int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1, count = 0;
+    };
+    auto figure = [](const eng::Image& image) {
+        Box b;
+        for (int y = 0; y < image.Height(); ++y)
+            for (int x = 0; x < image.Width(); ++x)
+                if (Blue(image.GetPixel(x, y))) {
+                    b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y), b.count + 1};
+                }
+        return b;
+    };
+    int moved = 0;
+    for (int y = 0; y < left.Height(); ++y)
+        for (int x = 0; x < left.Width(); ++x) moved += Blue(left.GetPixel(x, y)) != Blue(right.GetPixel(x, y));
+    const Box rest = figure(upright);
+    ASSERT_GT(rest.count, 2000);
+    // The rifle (dark wood, held below his face) moves with the hand that holds it.
+    auto wood = [](float4 c) { return c.r > 1.2f * c.g && c.g > 1.2f * c.b && c.r < 0.5f; };
+    int rifle = 0, rifleMoved = 0;
+    for (int y = rest.y0; y < rest.y0 + (rest.y1 - rest.y0) * 7 / 10; ++y)
+        for (int x = rest.x0; x <= rest.x1; ++x)
+            if (wood(left.GetPixel(x, y)) || wood(right.GetPixel(x, y))) {
+                ++rifle;
+                rifleMoved += left.GetPixel(x, y) != right.GetPixel(x, y);
+            }
+    ASSERT_GT(rifle, 60);
+    EXPECT_GT(rifleMoved, rifle / 3) << "the rifle stays put while the hand holding it sways";
+    // A sway of 3 degrees and a turn of the head: a seam of pixels down his outline, no more.
+    EXPECT_GT(moved, 40) << "he stands still in his rest pose";
+    EXPECT_LT(moved, rest.count / 3);
+    const int margin = (rest.y1 - rest.y0) / 15;  // a 1.5 degree lean moves his top by a few pixels
+    for (const eng::Image* pose : {&left, &right}) {
+        SCOPED_TRACE(pose == &left ? "t = 0 s" : "t = 1 s");
+        const Box b = figure(*pose);
+        EXPECT_NEAR(b.count, rest.count, rest.count / 10);
+        EXPECT_GE(b.x0, rest.x0 - margin);
+        EXPECT_LE(b.x1, rest.x1 + margin);
+        EXPECT_GE(b.y0, rest.y0 - margin);
+        EXPECT_LE(b.y1, rest.y1 + margin);
     }
 }
 
