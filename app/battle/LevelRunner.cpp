@@ -224,11 +224,8 @@ int LevelRunner::Run(const BattleOptions& options, std::ostream& out, std::ostre
         for (; eventsShown < events.size(); ++eventsShown) {
             const eng::AnalyticsEvent& e = events[eventsShown];
             stamp() << "event: " << e.name;
-            // The level's own order: level, reason, play time; anything else after them.
-            for (const char* key : {"Level", "Reason", "Play time"})
-                if (auto it = e.params.find(key); it != e.params.end()) out << " " << key << "=" << ValueText(it->second);
-            for (const auto& [key, value] : e.params)
-                if (key != "Level" && key != "Reason" && key != "Play time") out << " " << key << "=" << ValueText(value);
+            // In the order the level added them, as they are stored.
+            for (const auto& [key, value] : e.params) out << " " << key << "=" << ValueText(value);
             out << "\n";
         }
     };
