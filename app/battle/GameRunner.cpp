@@ -13,9 +13,12 @@
 #include "Helpers/MainCamera.h"
 #include "Rendering/BattleRenderer.h"
 #include "engine/audio/AudioDevice.h"
+#include "Settings/LocaleSetter.h"
 #include "engine/core/Application.h"
+#include "engine/core/StoredSettings.h"
 #include "engine/ecs/JobSystem.h"
 #include "engine/input/SdlInputSource.h"
+#include "engine/localization/LocalizationSettings.h"
 #include "engine/render/Png.h"
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/ShapeRenderer.h"
@@ -45,6 +48,17 @@ bool PollEvents(eng::SdlInputSource& input) {
 
 }  // namespace
 
+void GameRunner::ApplyStoredLanguage(eng::LocalizationSettings& localization, const eng::StoredSettings& settings) {
+    // The string tables are read now, so the first frame already shows the stored language.
+    localization.InitializationOperation();
+    localization.Update();
+    if (!settings.HasKey(LocaleSetter::localeKey)) return;
+    const int index = settings.GetInt(LocaleSetter::localeKey);
+    const auto& locales = localization.AvailableLocales();
+    // As the language buttons do: an index outside the list selects nothing.
+    if (index >= 0 && size_t(index) < locales.size()) localization.SetSelectedLocale(locales[size_t(index)]);
+}
+
 int GameRunner::Run(const GameOptions& options, std::ostream& out, std::ostream& err) {
     if (options.workers < 0) {
         err << "battle: --workers must be 0 or more\n";
@@ -58,6 +72,8 @@ int GameRunner::Run(const GameOptions& options, std::ostream& out, std::ostream&
         err << "battle: there is no scene '" << options.startScene << "'\n";
         return 2;
     }
+    // The main menu restores the stored language; a scene started directly skips the menu.
+    ApplyStoredLanguage(eng::LocalizationSettings::Default(), eng::StoredSettings::Default());
 
     eng::WindowSettings ws;
     ws.title = "Battle";
