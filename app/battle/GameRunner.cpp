@@ -8,22 +8,15 @@
 #include <ostream>
 
 #include "BattleSession.h"
-#include "BattleView.h"
-#include "Helpers/IMainCamera.h"
-#include "Helpers/MainCamera.h"
-#include "Rendering/BattleRenderer.h"
+#include "GameScreen.h"
 #include "engine/audio/AudioDevice.h"
 #include "Settings/LocaleSetter.h"
 #include "engine/core/Application.h"
 #include "engine/core/StoredSettings.h"
 #include "engine/ecs/JobSystem.h"
 #include "engine/input/SdlInputSource.h"
-#include "engine/localization/LocalizationSettings.h"
-#include "engine/render/Png.h"
-#include "engine/render/GraphicsDevice.h"
-#include "engine/render/ShapeRenderer.h"
 #include "engine/render/Window.h"
-#include "engine/ui/UiSystem.h"
+#include "engine/localization/LocalizationSettings.h"
 
 namespace {
 
@@ -75,54 +68,31 @@ int GameRunner::Run(const GameOptions& options, std::ostream& out, std::ostream&
     // The main menu restores the stored language; a scene started directly skips the menu.
     ApplyStoredLanguage(eng::LocalizationSettings::Default(), eng::StoredSettings::Default());
 
-    eng::WindowSettings ws;
-    ws.title = "Battle";
-    ws.width = options.width;
-    ws.height = options.height;
-    ws.resizable = true;
+    GameScreenSettings ss;
+    ss.width = options.width;
+    ss.height = options.height;
     std::string why;
-    std::unique_ptr<eng::Window> window = eng::Window::Create(ws, why);
-    if (!window) {
-        err << "battle: cannot open a window: " << why << " (without a display, set SDL_VIDEODRIVER=offscreen)\n";
+    std::unique_ptr<GameScreen> screen = GameScreen::Open(session, ss, why);
+    if (!screen) {
+        err << "battle: " << why << "\n";
         return 2;
     }
-    std::unique_ptr<eng::GraphicsDevice> device = eng::GraphicsDevice::Create(*window, why);
-    if (!device) {
-        err << "battle: no OpenGL 3.3 context: " << why << "\n";
-        return 2;
-    }
-    std::unique_ptr<eng::ShapeRenderer> shapes = eng::ShapeRenderer::Create(why);
-    if (!shapes) {
-        err << "battle: the renderer's shaders do not build: " << why << "\n";
-        return 2;
-    }
-    device->SetVSync(true);
     // Without a sound device the game runs silent (AudioDevice says why once).
     eng::AudioDevice::Open();
     int code = 0;
 
     {
-        BattleRenderer renderer(session.Entities());
-        eng::SdlInputSource input(window->Handle());
+        eng::SdlInputSource input(screen->Window().Handle());
         session.Loop().SetInputSource(&input);
-        eng::UiSystem ui({&session.Runtime(), device.get()});
         int64_t frames = 0;
         std::string screenshotError;
         bool screenshotWritten = false;
         session.Loop().render = [&] {
-            const int width = window->PixelWidth(), height = window->PixelHeight();
-            // Taps are cast through the main camera at the window's size.
-            if (auto* main = dynamic_cast<MainCamera*>(IMainCamera::Main())) {
-                main->pixelWidth = width;
-                main->pixelHeight = height;
-            }
-            renderer.Draw(*shapes, BattleView::ViewCamera(session.Entities(), width, height),
-                          session.World().Time().ElapsedTime);
-            ui.Frame();
+            screen->Draw();
             // The screen is read before it is shown, after that the back buffer is undefined.
             if (!options.screenshot.empty() && frames + 1 == options.frames)
-                screenshotWritten = eng::WritePng(options.screenshot, device->ReadPixels(nullptr), screenshotError);
-            device->Present();
+                screenshotWritten = screen->WriteScreenshot(options.screenshot, screenshotError);
+            screen->Present();
         };
 
         if (!session.LoadScene(options.startScene)) {
@@ -162,9 +132,5 @@ int GameRunner::Run(const GameOptions& options, std::ostream& out, std::ostream&
         }
     }
     eng::AudioDevice::Close();
-    // GPU objects before their device, the device before its window.
-    shapes.reset();
-    device.reset();
-    window.reset();
     return code;
 }

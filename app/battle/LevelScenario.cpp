@@ -1,6 +1,7 @@
 #include "LevelScenario.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -68,6 +69,7 @@ bool ReadAction(Reader& r, const json& a, size_t i, LevelAction& out) {
     if (!a.is_object()) return r.Fail(pointer, field, "expected an object, got " + Kind(a));
     if (!KnownKeys(r, a, pointer, field + ".", {"frame", "select", "tap", "call", "operation"})) return false;
     out.site = r.Site(pointer);
+    out.field = field;
     if (!a.contains("frame") || !Integer(a["frame"], out.frame) || out.frame < 1)
         return r.Fail(a.contains("frame") ? pointer + "/frame" : pointer, field + ".frame",
                       "expected a frame number of 1 or more");
@@ -87,6 +89,11 @@ bool ReadAction(Reader& r, const json& a, size_t i, LevelAction& out) {
             return r.Fail(pointer + "/tap", field + ".tap", "expected a world point [x, y, z]");
         out.kind = LevelAction::Kind::Tap;
         out.point = eng::float3(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
+        // A coordinate too big for a float reads as infinite; no pixel shows it.
+        for (int c = 0; c < 3; ++c)
+            if (!std::isfinite(out.point[c]))
+                return r.Fail(pointer + "/tap/" + std::to_string(c), field + ".tap",
+                              "coordinate " + p[size_t(c)].dump() + " is not a finite float");
     } else {
         if (!a["call"].is_string() || a["call"].get<std::string>().empty())
             return r.Fail(pointer + "/call", field + ".call", "expected the name or path of a scene object");

@@ -31,8 +31,7 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--content", options.contentDir, "content folder (default: the game's content)");
     app.add_option("--scenario", options.scenario,
-                   "play a level from a scenario file (its scene, taps, selections and button operations)")
-        ->check(CLI::ExistingFile);
+                   "play a level from a scenario file (its scene, taps, selections and button operations)");
     BattleViewSettings view;
     app.add_option("--screenshot", view.screenshot,
                    "write a PNG of the last frame, rendered offscreen through the scene's main camera");
@@ -63,11 +62,10 @@ int main(int argc, char** argv) {
         return GameRunner::Run(gameOptions, std::cout, std::cerr);
     }
     if (!options.scenario.empty()) {
-        if (view.window || !view.screenshot.empty()) {
-            std::cerr << "battle: --window and --screenshot do not work with --scenario yet\n";
-            return 2;
-        }
-        return LevelRunner::Run(options, std::cout, std::cerr);
+        LevelScreen screen;
+        screen.window = view.window;
+        screen.screenshot = view.screenshot;
+        return LevelRunner::Run(options, std::cout, std::cerr, screen);
     }
     if (!view.window && view.screenshot.empty()) return BattleRunner::Run(options, std::cout, std::cerr);
     if (view.window && app.count("--frames")) view.closeAfterFrames = options.frames;

@@ -82,6 +82,8 @@ TEST(LevelScenario, BrokenFilesAreRefusedNamingLineAndField) {
          "actions[0].select: expected a unit id"},
         {"short point", "{ \"scene\": \"Level1\", \"actions\": [ { \"frame\": 3, \"tap\": [0, 0] } ] }",
          "actions[0].tap: expected a world point [x, y, z]"},
+        {"coordinate too big for a float", "{ \"scene\": \"Level1\", \"actions\": [\n  { \"frame\": 3, \"tap\": [0, 0, 1e39] } ] }",
+         "2:31: actions[0].tap: coordinate 1e+39 is not a finite float"},
         {"call without operation", "{ \"scene\": \"Level1\", \"actions\": [ { \"frame\": 3, \"call\": \"Game States\" } ] }",
          "actions[0].operation: expected the name of an operation"},
         {"operation without call", "{ \"scene\": \"Level1\", \"actions\": [ { \"frame\": 3, \"select\": 0, \"operation\": \"Pause\" } ] }",
