@@ -3,28 +3,21 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <ostream>
 
 #include "BattleSession.h"
 #include "GameScreen.h"
+#include "RunnerStart.h"
 #include "engine/audio/AudioDevice.h"
 #include "Settings/LocaleSetter.h"
 #include "engine/core/Application.h"
 #include "engine/core/StoredSettings.h"
-#include "engine/ecs/JobSystem.h"
 #include "engine/input/SdlInputSource.h"
 #include "engine/render/Window.h"
 #include "engine/localization/LocalizationSettings.h"
 
 namespace {
-
-std::string ContentRoot(const GameOptions& options) {
-    if (!options.contentDir.empty()) return options.contentDir;
-    if (const char* env = std::getenv("BATTLE_CONTENT_DIR"); env && *env) return env;
-    return BATTLE_CONTENT_DIR;
-}
 
 // Polls the window's events into the game's input; false when the player asked to quit.
 bool PollEvents(eng::SdlInputSource& input) {
@@ -53,18 +46,10 @@ void GameRunner::ApplyStoredLanguage(eng::LocalizationSettings& localization, co
 }
 
 int GameRunner::Run(const GameOptions& options, std::ostream& out, std::ostream& err) {
-    if (options.workers < 0) {
-        err << "battle: --workers must be 0 or more\n";
-        return 2;
-    }
-    eng::JobSystem::SetWorkerCount(options.workers);
-
-    BattleSession session(ContentRoot(options));
-    if (!session.LoadContent(err)) return 2;
-    if (!session.Runtime().HasScene(options.startScene)) {
-        err << "battle: there is no scene '" << options.startScene << "'\n";
-        return 2;
-    }
+    RunnerStart runner(out, err);
+    if (!runner.Open(options.contentDir, options.workers)) return 2;
+    if (!runner.HasScene(options.startScene)) return 2;
+    BattleSession& session = runner.Session();
     // The main menu restores the stored language; a scene started directly skips the menu.
     ApplyStoredLanguage(eng::LocalizationSettings::Default(), eng::StoredSettings::Default());
 
@@ -95,8 +80,7 @@ int GameRunner::Run(const GameOptions& options, std::ostream& out, std::ostream&
             screen->Present();
         };
 
-        if (!session.LoadScene(options.startScene)) {
-            err << "battle: scene '" << options.startScene << "' could not be loaded\n";
+        if (!runner.LoadScene(options.startScene)) {
             session.Loop().render = nullptr;
             session.Loop().SetInputSource(nullptr);
             eng::AudioDevice::Close();

@@ -17,6 +17,7 @@
 
 #include "BattleRunner.h"
 #include "GameScreen.h"
+#include "RunnerStart.h"
 #include "BattleSession.h"
 #include "LevelScenario.h"
 #include "WorldStateHash.h"
@@ -37,7 +38,6 @@
 #include "Spawning/Scripts/UnitsSpawner.h"
 #include "engine/analytics/AnalyticsService.h"
 #include "engine/core/Log.h"
-#include "engine/ecs/JobSystem.h"
 #include "engine/input/InputEvent.h"
 #include "engine/render/Window.h"
 #include "engine/scene/GameLoop.h"
@@ -45,12 +45,6 @@
 #include "engine/transforms/TransformComponents.h"
 
 namespace {
-
-std::string ContentRoot(const BattleOptions& options) {
-    if (!options.contentDir.empty()) return options.contentDir;
-    if (const char* env = std::getenv("BATTLE_CONTENT_DIR"); env && *env) return env;
-    return BATTLE_CONTENT_DIR;
-}
 
 std::string Fixed(double v, int digits) {
     char text[64];
@@ -170,20 +164,13 @@ std::string ResultName(GameStatus status) {
 }  // namespace
 
 int LevelRunner::Run(const BattleOptions& options, std::ostream& out, std::ostream& err, const LevelScreen& screenSettings) {
-    eng::Log::Sink previousSink = eng::Log::SetSink([&](eng::LogLevel level, std::string_view line) {
-        (level == eng::LogLevel::Error ? err : out) << line << "\n";
-    });
     std::vector<eng::AnalyticsEvent> events;
     eng::AnalyticsService::Sink previousAnalytics =
         eng::AnalyticsService::Default().SetSink([&](const eng::AnalyticsEvent& e) { events.push_back(e); });
     struct Restore {
-        eng::Log::Sink log;
         eng::AnalyticsService::Sink analytics;
-        ~Restore() {
-            eng::AnalyticsService::Default().SetSink(analytics);
-            eng::Log::SetSink(log);
-        }
-    } restore{previousSink, previousAnalytics};
+        ~Restore() { eng::AnalyticsService::Default().SetSink(analytics); }
+    } restore{previousAnalytics};
 
     std::error_code ec;
     if (!std::filesystem::exists(options.scenario, ec)) {
@@ -196,20 +183,10 @@ int LevelRunner::Run(const BattleOptions& options, std::ostream& out, std::ostre
         err << "battle: " << why << "\n";
         return 2;
     }
-    if (options.workers < 0) {
-        err << "battle: --workers must be 0 or more\n";
-        return 2;
-    }
-    eng::JobSystem::SetWorkerCount(options.workers);
-
-    BattleSession session(ContentRoot(options));
-    if (!session.LoadContent(err)) return 2;
-    if (!session.Runtime().HasScene(scenario.scene)) {
-        err << "battle: " << options.scenario << ": there is no scene '" << scenario.scene << "'. Scenes:";
-        for (const std::string& name : session.Content().SceneNames()) err << " " << name;
-        err << "\n";
-        return 2;
-    }
+    RunnerStart runner(out, err);
+    if (!runner.Open(options.contentDir, options.workers)) return 2;
+    if (!runner.HasScene(scenario.scene, options.scenario)) return 2;
+    BattleSession& session = runner.Session();
 
     // The interface runs as it does for a player: drawn in a window or for the screenshot, else
     // laid out and hit-tested on a screen of the same size without drawing.
@@ -250,10 +227,7 @@ int LevelRunner::Run(const BattleOptions& options, std::ostream& out, std::ostre
         }
     };
 
-    if (!session.LoadScene(scenario.scene)) {
-        err << "battle: scene '" << scenario.scene << "' could not be loaded\n";
-        return 2;
-    }
+    if (!runner.LoadScene(scenario.scene, options.scenario)) return 2;
     eng::Scene& scene = session.Runtime().ActiveScene();
     Level level;
     if (std::string missing = level.Find(scene); !missing.empty()) {
