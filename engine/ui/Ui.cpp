@@ -1,6 +1,7 @@
 #include "engine/ui/Ui.h"
 
 #include "engine/scene/ScriptRegistry.h"
+#include "engine/ui/BindingRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/LayoutGroup.h"
@@ -36,6 +37,7 @@ void RegisterUiScripts(ScriptRegistry& registry) {
     registry.Register<Slider>("Slider");
     registry.Register<LayoutGroup>("LayoutGroup");
     registry.Register<LocalizedLabel>("LocalizedLabel");
+    BindingRegistry::Default().For<Canvas>().Method<bool>("SetActive", &Canvas::SetActive);
 }
 
 }  // namespace eng
