@@ -304,7 +304,6 @@ int LevelRunner::Run(const BattleOptions& options, std::ostream& out, std::ostre
     struct Pending {
         eng::Entity unit;
         std::string name;
-        CountryOwner ordered;
     };
     std::vector<Pending> pending;
     auto placedAt = [&](eng::Entity e) { return Point(em.GetComponentData<eng::LocalTransform>(e).Position, 2); };
@@ -411,7 +410,7 @@ int LevelRunner::Run(const BattleOptions& options, std::ostream& out, std::ostre
                 if (em.HasComponent<SetOwnerToChildsCommand>(e)) {
                     const CountryOwner ordered = em.GetComponentData<SetOwnerToChildsCommand>(e).newOwner;
                     out << ", owner stamp for " << SideName(scripts, ordered) << " pending";
-                    pending.push_back({e, name, ordered});
+                    pending.push_back({e, name});
                 }
                 out << "\n";
             }
