@@ -377,11 +377,14 @@ int LevelRunner::Run(const BattleOptions& options, std::ostream& out, std::ostre
                 inFrame.push_back(next);
                 continue;
             }
+            // Through the camera as it stands now (a window may have been resized since the check).
+            const eng::float3 p = camera->WorldToScreenPoint(a.point);
+            const eng::float2 pixel = p.z > 0 ? eng::float2(p.x, p.y) : pixels[next];
             stamp() << "tap: " << Point(a.point, 2);
             // As for a player: the interface takes a tap over it, the field does not see it.
-            if (ui.IsOverUI(pixels[next])) out << " swallowed by the interface";
+            if (ui.IsOverUI(pixel)) out << " swallowed by the interface";
             out << "\n";
-            input.push_back(eng::InputEvent::MouseMove(pixels[next]));
+            input.push_back(eng::InputEvent::MouseMove(pixel));
             input.push_back(eng::InputEvent::MouseButtonDown(0));
             releasePending = tapped = true;
         }
