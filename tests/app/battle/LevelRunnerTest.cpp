@@ -2,6 +2,7 @@
 #include "LevelRunner.h"
 
 #include <gtest/gtest.h>
+#include <stb/stb_image.h>
 
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/UiSystem.h"
 #include "tests/engine/core/CoreTestSupport.h"
+#include "tests/engine/render/GlTestContext.h"
 
 namespace {
 
@@ -21,7 +23,7 @@ struct Played {
     std::string out, err;
 };
 
-Played Play(const std::string& scenario) {
+Played Play(const std::string& scenario, const LevelScreen& screen = {}) {
     eng::test::TempDir dir;
     eng::test::WriteText(dir.path() / "play.json", scenario);
     BattleOptions options;
@@ -29,7 +31,7 @@ Played Play(const std::string& scenario) {
     options.workers = 1;
     std::ostringstream out, err;
     Played r;
-    r.code = LevelRunner::Run(options, out, err);
+    r.code = LevelRunner::Run(options, out, err, screen);
     r.out = out.str();
     r.err = err.str();
     return r;
@@ -74,6 +76,27 @@ TEST(LevelRunner, AStartBattleInTheFirstFrameStartsTheBattle) {
     EXPECT_NE(r.out.find("t=0.02s battle started\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("t=0.02s result: Defeated\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\nstate: Paused\n"), std::string::npos) << r.out;
+}
+
+TEST(LevelRunner, AScreenshotShowsTheLevelWithItsInterface) {
+    REQUIRE_GL(eng::GlTestContext::Get());
+    eng::test::TempDir dir;
+    LevelScreen screen;
+    screen.screenshot = (dir.path() / "level.png").string();
+    screen.width = 320;
+    screen.height = 180;
+    const Played r = Play(R"({ "scene": "Level1", "frames": 3 })", screen);
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("\nscreenshot: " + screen.screenshot + "\n"), std::string::npos) << r.out;
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load(screen.screenshot.c_str(), &width, &height, &channels, 3);
+    ASSERT_TRUE(pixels) << "no PNG at " << screen.screenshot;
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 180);
+    // The spawn panel's dark grey at the bottom left, over the grass.
+    const unsigned char* panel = pixels + 3 * ((height - 20) * width + 40);
+    EXPECT_LT(int(panel[0]) + panel[1] + panel[2], 3 * 60) << int(panel[0]) << " " << int(panel[1]) << " " << int(panel[2]);
+    stbi_image_free(pixels);
 }
 
 TEST(LevelRunner, AMissingScenarioFileIsNamedPlainly) {
