@@ -140,6 +140,7 @@ void RegisterGameScripts(eng::ScriptRegistry& registry) {
     registry.Register<CountrySelectorUI>("CountrySelectorUI");
     registry.Register<PreviewerListShower>("PreviewerListShower");
     registry.Register<UnitSelectorDisplayer>("UnitSelectorDisplayer");
+    eng::BindingRegistry::Default().Register<PreviewersHandler>();
     eng::BindingRegistry::Default().Register<DefaultPreviwSetter>();
     eng::BindingRegistry::Default().Register<UnitStatsDisplayer>();
     eng::BindingRegistry::Default().Register<CountrySelectorUI>();

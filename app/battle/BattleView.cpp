@@ -60,7 +60,7 @@ bool BattleView::Begin(BattleSession& session, std::string& error) {
             return false;
         }
     }
-    renderer_ = std::make_unique<BattleRenderer>(session.Entities());
+    renderer_ = std::make_unique<BattleRenderer>(session.Entities(), &session.Runtime());
     if (settings_.window) {
         device_->SetVSync(true);
         // The scene's scripts (a camera rig) read the window's keys, mouse and touches.

@@ -77,7 +77,6 @@ int GameRunner::Run(const GameOptions& options, std::ostream& out, std::ostream&
             // The screen is read before it is shown, after that the back buffer is undefined.
             if (!options.screenshot.empty() && frames + 1 == options.frames)
                 screenshotWritten = screen->WriteScreenshot(options.screenshot, screenshotError);
-            screen->Present();
         };
 
         if (!runner.LoadScene(options.startScene)) {
@@ -96,6 +95,8 @@ int GameRunner::Run(const GameOptions& options, std::ostream& out, std::ostream&
         while (options.frames < 0 || frames < options.frames) {
             if (!PollEvents(input)) break;
             session.Loop().Frame(frameSeconds);
+            // Shown only after the frame's end: a scene capture reads the finished screen then.
+            screen->Present();
             ++frames;
             if (eng::Application::QuitRequested()) break;
             const uint64_t now = SDL_GetPerformanceCounter();

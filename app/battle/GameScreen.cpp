@@ -2,6 +2,7 @@
 
 #include "BattleSession.h"
 #include "BattleView.h"
+#include "Help Instruments/GameScreenshotRenderer.h"
 #include "Helpers/IMainCamera.h"
 #include "Helpers/MainCamera.h"
 #include "Rendering/BattleRenderer.h"
@@ -37,7 +38,9 @@ std::unique_ptr<GameScreen> GameScreen::Open(BattleSession& session, const GameS
         return nullptr;
     }
     if (!settings.hidden) screen->device_->SetVSync(true);
-    screen->renderer_ = std::make_unique<BattleRenderer>(session.Entities());
+    screen->renderer_ = std::make_unique<BattleRenderer>(session.Entities(), &session.Runtime());
+    screen->tools_ = std::make_unique<GameScreenshotRenderer>(*screen->renderer_, *screen->shapes_, *screen->device_,
+                                                              [&session] { return session.World().Time().ElapsedTime; });
     screen->ui_ = std::make_unique<eng::UiSystem>(eng::UiSystem::Settings{&session.Runtime(), screen->device_.get()});
     return screen;
 }
@@ -47,6 +50,7 @@ GameScreen::GameScreen(BattleSession& session) : session_(session) {}
 GameScreen::~GameScreen() {
     // GPU objects before their device, the device before its window.
     ui_.reset();
+    tools_.reset();
     renderer_.reset();
     shapes_.reset();
     device_.reset();

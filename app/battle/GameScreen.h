@@ -2,13 +2,15 @@
 // The game as the player sees it: a window (hidden when only a screenshot is wanted) in which each
 // frame draws the battle from the entity world through the main camera, then the scenes'
 // interface, which the pointer works. The main camera is kept at the window's pixel size, so taps
-// are cast through what is shown. Fill the game loop's render slot with Draw (and Present for a
-// shown window).
+// are cast through what is shown; the developer tools (the icon studio, the screenshot key) draw
+// through it too. Fill the game loop's render slot with Draw, and Present a shown window after
+// the frame's end, so that a scene capture reads the finished screen.
 #include <memory>
 #include <string>
 
 class BattleRenderer;
 class BattleSession;
+class GameScreenshotRenderer;
 
 namespace eng {
 class GraphicsDevice;
@@ -47,5 +49,6 @@ private:
     std::unique_ptr<eng::GraphicsDevice> device_;
     std::unique_ptr<eng::ShapeRenderer> shapes_;
     std::unique_ptr<BattleRenderer> renderer_;
+    std::unique_ptr<GameScreenshotRenderer> tools_;
     std::unique_ptr<eng::UiSystem> ui_;
 };

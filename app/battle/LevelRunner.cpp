@@ -221,7 +221,6 @@ int LevelRunner::Run(const BattleOptions& options, std::ostream& out, std::ostre
     session.Loop().render = [&] {
         if (screen) {
             screen->Draw();
-            if (screenSettings.window) screen->Present();
         } else {
             ui.Frame();
         }
@@ -391,6 +390,7 @@ int LevelRunner::Run(const BattleOptions& options, std::ostream& out, std::ostre
         const std::set<eng::Entity> before = tapped ? UnitsOf(em) : std::set<eng::Entity>{};
         session.Input().QueueFrame(std::move(input));
         session.Frame();
+        if (screen && screenSettings.window) screen->Present();
 
         // Owner stamps that ran in this frame.
         for (auto p = pending.begin(); p != pending.end();) {

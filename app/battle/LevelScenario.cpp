@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonReader.h"
 #include "engine/scene/JsonPositionIndex.h"
 
 namespace {
@@ -44,7 +46,8 @@ bool Integer(const json& v, int64_t& out) {
     }
     if (v.is_number_float()) {
         const double d = v.get<double>();
-        if (d == double(int64_t(d))) {
+        // Range first: converting a double beyond int64 is undefined.
+        if (d >= -9.2e18 && d <= 9.2e18 && d == double(int64_t(d))) {
             out = int64_t(d);
             return true;
         }
@@ -58,7 +61,7 @@ bool KnownKeys(Reader& r, const json& object, const std::string& pointer, const 
         if (!keys.count(key)) {
             std::string list;
             for (const std::string& k : keys) list += (list.empty() ? "" : ", ") + k;
-            return r.Fail(pointer + "/" + key, where + key, "unknown key (known: " + list + ")");
+            return r.Fail(pointer + "/" + key, where + eng::JsonReader::Shown(key), "unknown key (known: " + list + ")");
         }
     return true;
 }
@@ -85,15 +88,12 @@ bool ReadAction(Reader& r, const json& a, size_t i, LevelAction& out) {
         out.unitId = int(id);
     } else if (a.contains("tap")) {
         const json& p = a["tap"];
-        if (!p.is_array() || p.size() != 3 || !std::all_of(p.begin(), p.end(), [](const json& c) { return c.is_number(); }))
-            return r.Fail(pointer + "/tap", field + ".tap", "expected a world point [x, y, z]");
+        if (!p.is_array() || p.size() != 3 || !std::all_of(p.begin(), p.end(), [](const json& c) {
+                return c.is_number() && std::abs(c.get<double>()) <= double(std::numeric_limits<float>::max());
+            }))
+            return r.Fail(pointer + "/tap", field + ".tap", "expected a world point [x, y, z] within the float range");
         out.kind = LevelAction::Kind::Tap;
         out.point = eng::float3(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
-        // A coordinate too big for a float reads as infinite; no pixel shows it.
-        for (int c = 0; c < 3; ++c)
-            if (!std::isfinite(out.point[c]))
-                return r.Fail(pointer + "/tap/" + std::to_string(c), field + ".tap",
-                              "coordinate " + p[size_t(c)].dump() + " is not a finite float");
     } else {
         if (!a["call"].is_string() || a["call"].get<std::string>().empty())
             return r.Fail(pointer + "/call", field + ".call", "expected the name or path of a scene object");
@@ -111,6 +111,13 @@ bool ReadAction(Reader& r, const json& a, size_t i, LevelAction& out) {
 
 bool LevelScenario::Load(const std::filesystem::path& file, LevelScenario& out, std::string& error) {
     out = LevelScenario{};
+    // Only a regular file: a FIFO would hold the runner until something writes to it.
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        error = file.string() + ": cannot be read: not a regular file";
+        return false;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = file.string() + ": cannot be read";
@@ -121,11 +128,11 @@ bool LevelScenario::Load(const std::filesystem::path& file, LevelScenario& out, 
     const std::string text = buffer.str();
 
     json root;
-    try {
-        root = json::parse(text, nullptr, true, /*ignore_comments=*/true);
-    } catch (const json::parse_error& e) {
-        const auto p = eng::JsonPositionIndex::LinesOnly(text).AtOffset(e.byte > 0 ? e.byte - 1 : 0);
-        error = file.string() + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": not valid JSON";
+    eng::JsonReader::Error parseError;
+    if (!eng::JsonReader::Parse(text, root, parseError)) {
+        const auto p = eng::JsonPositionIndex::LinesOnly(text).AtOffset(std::min(parseError.offset, text.size()));
+        error = file.string() + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) +
+                ": not valid JSON: " + parseError.message;
         return false;
     }
 
@@ -141,7 +148,7 @@ bool LevelScenario::Load(const std::filesystem::path& file, LevelScenario& out, 
     if (!r.Duplicates().empty()) {
         const auto& d = r.Duplicates().front();
         error = file.string() + ":" + std::to_string(d.position.line) + ":" + std::to_string(d.position.column) + ": " +
-                d.pointer + ": key given twice";
+                eng::JsonReader::Shown(d.pointer) + ": key given twice";
         return false;
     }
     if (!root.is_object()) return bad("", "scenario", "expected an object, got " + Kind(root));

@@ -10,6 +10,8 @@
 #include "engine/audio/AudioSourceBaker.h"
 #include "engine/audio/AudioSourceStartSystem.h"
 #include "engine/audio/AudioSourceStartedTag.h"
+#include "engine/audio/SpatialSound.h"
+#include "engine/audio/VoicePlacement.h"
 
 namespace eng {
 

@@ -8,7 +8,9 @@ AudioSource::AudioSource(const AudioSource& other)
       loop_(other.loop_),
       volume_(other.volume_),
       group_(other.group_),
-      mixer_(other.mixer_) {}
+      mixer_(other.mixer_),
+      spatial_(other.spatial_),
+      at_(other.at_) {}
 
 AudioSource& AudioSource::operator=(const AudioSource& other) {
     if (this == &other) return *this;
@@ -19,6 +21,8 @@ AudioSource& AudioSource::operator=(const AudioSource& other) {
     volume_ = other.volume_;
     group_ = other.group_;
     mixer_ = other.mixer_;
+    spatial_ = other.spatial_;
+    at_ = other.at_;
     return *this;
 }
 
@@ -40,13 +44,13 @@ void AudioSource::SetVolume(float volume) {
 
 void AudioSource::Play() {
     Mixer().Stop(voice_);
-    voice_ = clip_ ? Mixer().Play(*clip_, group_, volume_, loop_) : VoiceHandle{};
+    voice_ = clip_ ? Mixer().Play(*clip_, group_, volume_, loop_, spatial_ ? &at_ : nullptr) : VoiceHandle{};
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<const AudioClip>& clip) {
     if (!clip) return;
     std::erase_if(oneShots_, [this](VoiceHandle v) { return !Mixer().IsPlaying(v); });
-    VoiceHandle v = Mixer().Play(*clip, group_, volume_, false);
+    VoiceHandle v = Mixer().Play(*clip, group_, volume_, false, spatial_ ? &at_ : nullptr);
     if (v.IsValid()) oneShots_.push_back(v);
 }
 

@@ -33,6 +33,17 @@ public:
     // Whether the source starts by itself: when its script is enabled, or when an entity
     // instance carrying it is created.
     bool playOnAwake = true;
+    // A spatial source is heard from its position (see AudioMixer): where an entity's source
+    // starts, its entity's world position.
+    bool Spatial() const { return spatial_; }
+    void SetSpatial(bool spatial) { spatial_ = spatial; }
+    void SetDistances(float minDistance, float maxDistance) {
+        at_.minDistance = minDistance;
+        at_.maxDistance = maxDistance;
+    }
+    const SpatialSound& Placement() const { return at_; }
+    // For the voices started from now on.
+    void SetPosition(const float3& position) { at_.position = position; }
     // Null: AudioMixer::Default().
     void SetMixer(AudioMixer* mixer) { mixer_ = mixer; }
 
@@ -53,6 +64,8 @@ private:
     float volume_ = 1;
     AudioMixerGroup group_ = AudioMixerGroup::Effects;
     AudioMixer* mixer_ = nullptr;
+    bool spatial_ = false;
+    SpatialSound at_;
     VoiceHandle voice_;
     std::vector<VoiceHandle> oneShots_;
 };

@@ -11,6 +11,8 @@ AudioSource AudioSourceAuthoring::MakeSource() const {
     s.SetVolume(volume);
     s.SetGroup(group);
     s.playOnAwake = playOnAwake;
+    s.SetSpatial(spatial);
+    s.SetDistances(minDistance, maxDistance);
     return s;
 }
 

@@ -1,19 +1,44 @@
 #include "engine/audio/AudioSourceStartSystem.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSourceOneShot.h"
 #include "engine/audio/AudioSourceStartedTag.h"
+#include "engine/transforms/TransformComponents.h"
 
 namespace eng {
 
 void AudioSourceStartSystem::OnCreate() {
     newSources_ = QueryBuilder().WithAll<Managed<AudioSource>>().WithNone<AudioSourceStartedTag>().Build(GetEntityManager());
+    oneShots_ = QueryBuilder().WithAll<AudioSourceOneShot, AudioSourceStartedTag>().Build(GetEntityManager());
 }
 
 void AudioSourceStartSystem::OnUpdate() {
-    if (newSources_.IsEmpty()) return;
     EntityManager& em = GetEntityManager();
-    for (Entity e : newSources_.ToEntityArray())
-        if (AudioSource* source = em.GetComponentObject<AudioSource>(e); source && source->playOnAwake) source->Play();
+    const double now = Time().ElapsedTime;
+    // One-shot sounds whose clip has played are done with.
+    finished_.clear();
+    const TypeIndex oneShot = ComponentType<AudioSourceOneShot>::Index();
+    oneShots_.ForEachChunk([&](Chunk& chunk, int) {
+        const auto* ends = reinterpret_cast<const AudioSourceOneShot*>(chunk.Column(chunk.archetype->ColumnOf(oneShot)));
+        for (int i = 0; i < chunk.count; ++i)
+            if (ends[i].EndsAt >= 0 && now >= ends[i].EndsAt) finished_.push_back(chunk.Entities()[i]);
+    });
+    if (!finished_.empty()) em.DestroyEntity(finished_);
+
+    if (newSources_.IsEmpty()) return;
+    for (Entity e : newSources_.ToEntityArray()) {
+        AudioSource* source = em.GetComponentObject<AudioSource>(e);
+        const bool plays = source && source->playOnAwake && source->Clip();
+        if (plays) {
+            // A shot or a death sounds from where it happens; the transform update has just run.
+            if (em.HasComponent<LocalToWorld>(e)) source->SetPosition(em.GetComponentData<LocalToWorld>(e).Position());
+            else if (em.HasComponent<LocalTransform>(e)) source->SetPosition(em.GetComponentData<LocalTransform>(e).Position);
+            source->Play();
+        }
+        // A looping one-shot never ends by itself; one with nothing to play ends at once.
+        if (AudioSourceOneShot* end = em.GetComponentPtr<AudioSourceOneShot>(e); end && !(plays && source->Loop()))
+            end->EndsAt = now + (plays ? double(source->Clip()->Length()) : 0.0);
+    }
     em.AddComponent<AudioSourceStartedTag>(newSources_);
 }
 

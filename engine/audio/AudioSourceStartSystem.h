@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/ecs/Ecs.h"
 #include "engine/transforms/TransformSystemGroup.h"
 
@@ -7,6 +9,7 @@ namespace eng {
 // Starts the sound sources of entities created since the last update (a death sound the moment
 // its instance appears), once each: a playOnAwake source plays its clip. Last in the frame, so
 // instances made by any system of the frame start in that frame. Templates are left alone.
+// Instances that are only a sound (AudioSourceOneShot) are destroyed once their clip has played.
 class AudioSourceStartSystem : public SystemBase {
 public:
     static constexpr bool OrderLast = true;
@@ -17,6 +20,8 @@ public:
 
 private:
     EntityQuery newSources_;
+    EntityQuery oneShots_;
+    std::vector<Entity> finished_;
 };
 
 }  // namespace eng

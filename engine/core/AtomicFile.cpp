@@ -1,10 +1,14 @@
 #include "engine/core/AtomicFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <string_view>
 #include <system_error>
 
 namespace eng {
@@ -28,11 +32,41 @@ void SyncFolder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
+std::atomic<unsigned> nextSerial{0};
+
+// The writer's pid if `name` is one of `file`'s temporaries, else -1.
+long TempOwner(const std::string& name, const std::string& fileName) {
+    std::string_view rest(name);
+    if (!rest.starts_with(fileName + ".") || !rest.ends_with(".tmp")) return -1;
+    rest = rest.substr(fileName.size() + 1, rest.size() - fileName.size() - 5);
+    const size_t dash = rest.find('-');
+    if (dash == std::string_view::npos) return -1;
+    long pid = -1;
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + dash, pid);
+    if (ec != std::errc() || end != rest.data() + dash || pid <= 0) return -1;
+    unsigned serial = 0;
+    const auto [end2, ec2] = std::from_chars(rest.data() + dash + 1, rest.data() + rest.size(), serial);
+    if (ec2 != std::errc() || end2 != rest.data() + rest.size()) return -1;
+    return pid;
+}
+
+// Temporaries whose writer's process is gone will never be renamed: remove them. A live
+// writer's (this process's among them) is left alone.
+void RemoveDeadTemporaries(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+    const std::string fileName = file.filename().string();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const long pid = TempOwner(it->path().filename().string(), fileName);
+        if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) ::unlink(it->path().c_str());
+    }
+}
+
 }  // namespace
 
-std::filesystem::path AtomicFile::TempPathFor(const std::filesystem::path& file) {
+std::filesystem::path AtomicFile::TempPathFor(const std::filesystem::path& file, long pid, unsigned serial) {
     std::filesystem::path temp = file;
-    temp += ".tmp";
+    temp += "." + std::to_string(pid) + "-" + std::to_string(serial) + ".tmp";
     return temp;
 }
 
@@ -49,8 +83,15 @@ bool AtomicFile::Write(const std::filesystem::path& file, std::span<const std::b
         if (ec) return Fail(error, "cannot create folder '" + folder.string() + "': " + ec.message());
     }
 
-    const std::filesystem::path temp = TempPathFor(file);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A name no other writer uses: a leftover of an earlier process with this pid makes
+    // O_EXCL fail, and the next serial is tried.
+    std::filesystem::path temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = TempPathFor(file, long(::getpid()), nextSerial.fetch_add(1));
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) return Fail(error, Describe("cannot create", temp, errno));
 
     const std::byte* data = bytes.data();
@@ -84,6 +125,7 @@ bool AtomicFile::Write(const std::filesystem::path& file, std::span<const std::b
         return Fail(error, Describe("cannot replace", file, err));
     }
     SyncFolder(folder);
+    RemoveDeadTemporaries(file);
     return true;
 }
 

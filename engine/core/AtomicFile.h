@@ -1,6 +1,9 @@
 #pragma once
 // Replacing a file so that a reader sees either the old contents or the new, never a mix:
-// write `<name>.tmp` beside it, flush it to disk, then rename it over the old file.
+// write a temporary file of its own beside it (`<name>.<pid>-<serial>.tmp`, created exclusively,
+// so two writers, even in two processes, never share one), flush it to disk, then rename it over
+// the old file. Temporaries left by writers that died (their process is gone) are removed after
+// the next successful write.
 #include <filesystem>
 #include <span>
 #include <string>
@@ -16,7 +19,7 @@ public:
     static bool Write(const std::filesystem::path& file, std::string_view text,
                       std::string* error = nullptr);
 
-    static std::filesystem::path TempPathFor(const std::filesystem::path& file);
+    static std::filesystem::path TempPathFor(const std::filesystem::path& file, long pid, unsigned serial);
 };
 
 }  // namespace eng

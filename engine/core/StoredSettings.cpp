@@ -1,7 +1,9 @@
 #include "engine/core/StoredSettings.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -12,6 +14,7 @@
 
 #include "engine/core/AppPaths.h"
 #include "engine/core/AtomicFile.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -36,15 +39,6 @@ TextPosition PositionOf(const std::string& text, std::size_t byte) {
         }
     }
     return pos;
-}
-
-// nlohmann's messages start with "[json.exception...] parse error at line L, column C: ";
-// the position is given separately, so keep only the reason.
-std::string ReasonOf(const std::string& what) {
-    const std::size_t at = what.find("column ");
-    if (at == std::string::npos) return what;
-    const std::size_t colon = what.find(": ", at);
-    return colon == std::string::npos ? what : what.substr(colon + 2);
 }
 
 std::filesystem::path FreeAsidePath(const std::filesystem::path& file) {
@@ -90,33 +84,52 @@ StoredSettings::~StoredSettings() = default;
 void StoredSettings::Load() {
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(file_, ec);
-    if (!std::filesystem::exists(status)) return;
+    if (!std::filesystem::exists(status)) {
+        // Missing is normal (first run); anything else that hides the file is not ours to replace.
+        if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+            keepFile_ = true;
+            Log::Error("Cannot read stored settings file '" + file_.string() + "' (" + ec.message() +
+                       "); leaving it as it is: settings start empty and are not saved");
+        }
+        return;
+    }
 
-    // Something we cannot read is not ours to move aside; writes will report it too.
-    std::ifstream in(file_, std::ios::binary);
+    // Something we cannot read (no permission, not a regular file: a FIFO would block) is left
+    // alone, byte for byte: settings are not saved over it.
     std::string text;
-    if (std::filesystem::is_regular_file(status) && in)
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!std::filesystem::is_regular_file(status) || !in || in.bad()) {
-        Log::Error("Cannot read stored settings file '" + file_.string() + "'; starting with empty settings");
+    std::string problem;
+    if (!std::filesystem::is_regular_file(status)) {
+        problem = "not a regular file";
+    } else {
+        std::ifstream in(file_, std::ios::binary);
+        if (!in) problem = std::strerror(errno);
+        else text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (problem.empty() && in.bad()) problem = "read failed";
+    }
+    if (!problem.empty()) {
+        keepFile_ = true;
+        Log::Error("Cannot read stored settings file '" + file_.string() + "' (" + problem +
+                   "); leaving it as it is: settings start empty and are not saved");
         return;
     }
 
     std::string fault;
     TextPosition where;
-    try {
-        nlohmann::json parsed = nlohmann::json::parse(text, nullptr, true, /*ignore_comments=*/true);
+    nlohmann::json parsed;
+    JsonReader::Error error;
+    if (JsonReader::Parse(text, parsed, error)) {
         if (parsed.is_object()) {
             *values_ = std::move(parsed);
             return;
         }
         fault = "the top level is not an object";
         where = PositionOf(text, text.find_first_not_of(" \t\r\n") + 1);
-    } catch (const nlohmann::json::parse_error& e) {
-        fault = ReasonOf(e.what());
-        where = PositionOf(text, e.byte);
+    } else {
+        fault = error.message;
+        where = PositionOf(text, error.offset + 1);
     }
 
+    // Read and found corrupt: set aside, so the next write does not destroy it.
     const std::filesystem::path aside = FreeAsidePath(file_);
     std::filesystem::rename(file_, aside, ec);
     std::string line = "Stored settings file '" + file_.string() + "' is corrupt at line " +
@@ -130,7 +143,9 @@ void StoredSettings::Load() {
 float StoredSettings::GetFloat(std::string_view name, float defaultValue) const {
     const auto it = values_->find(name);
     if (it == values_->end() || !it->is_number()) return defaultValue;
-    return it->get<float>();
+    // A number beyond the float range would come back as infinity.
+    const double value = it->get<double>();
+    return std::abs(value) <= double(std::numeric_limits<float>::max()) ? float(value) : defaultValue;
 }
 
 int StoredSettings::GetInt(std::string_view name, int defaultValue) const {
@@ -176,6 +191,12 @@ bool StoredSettings::Save() { return Write(); }
 void StoredSettings::Changed() { Write(); }
 
 bool StoredSettings::Write() {
+    if (keepFile_) {
+        if (!lastWriteFailed_)
+            Log::Error("Stored settings not saved: '" + file_.string() + "' could not be read and is left as it is");
+        lastWriteFailed_ = true;
+        return false;
+    }
     std::string error;
     const bool ok = AtomicFile::Write(file_, values_->dump(2) + "\n", &error);
     // One line per run of failures, not one per slider step.

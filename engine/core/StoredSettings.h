@@ -6,8 +6,10 @@
 // step (see AtomicFile), so nothing set is lost to a crash and an interrupted write leaves the
 // previous file readable. A missing file means no values. A file that is not valid JSON is
 // reported once (file, line, column), moved aside to `<name>.corrupt` (or `.corrupt.1`, `.2`, ...
-// when older ones exist) and the settings start empty. Values the game does not read (other
-// types, other keys) are kept as they are.
+// when older ones exist) and the settings start empty; so is one nested too deep or holding a
+// number beyond the double range. A file that exists but cannot be read (no permission, not a
+// regular file) is reported and left alone byte for byte: the settings start empty and are not
+// saved over it. Values the game does not read (other types, other keys) are kept as they are.
 //
 // Not thread-safe: the game reads and writes its settings on the main thread.
 #include <filesystem>
@@ -51,6 +53,7 @@ private:
     std::filesystem::path file_;
     std::unique_ptr<nlohmann::json> values_;  // always an object
     bool lastWriteFailed_ = false;
+    bool keepFile_ = false;  // the file could not be read: never replace it
 };
 
 }  // namespace eng

@@ -1,6 +1,10 @@
 #include "engine/ecs/EntityCommandBuffer.h"
 
+#if BATTLE_JOBS_STD_THREAD
+#include "engine/ecs/ThreadPool.h"
+#else
 #include <tbb/enumerable_thread_specific.h>
+#endif
 
 #include <algorithm>
 #include <tuple>
@@ -26,7 +30,14 @@ struct EntityCommandBuffer::Stream {
 };
 
 struct EntityCommandBuffer::Impl {
+#if BATTLE_JOBS_STD_THREAD
+    // One stream per pool slot; a slot is only ever written by its own thread.
+    std::vector<Stream> streams = std::vector<Stream>(size_t(ThreadPool::MaxWorkers));
+    Stream& local() { return streams[size_t(ThreadPool::CurrentWorkerIndex())]; }
+#else
     tbb::enumerable_thread_specific<Stream> streams;
+    Stream& local() { return streams.local(); }
+#endif
 };
 
 EntityCommandBuffer::EntityCommandBuffer() : impl_(std::make_unique<Impl>()) {
@@ -36,7 +47,7 @@ EntityCommandBuffer::EntityCommandBuffer() : impl_(std::make_unique<Impl>()) {
 
 EntityCommandBuffer::~EntityCommandBuffer() = default;
 
-EntityCommandBuffer::Stream& EntityCommandBuffer::LocalStream() { return impl_->streams.local(); }
+EntityCommandBuffer::Stream& EntityCommandBuffer::LocalStream() { return impl_->local(); }
 
 EntityCommandBuffer::ParallelWriter EntityCommandBuffer::AsParallelWriter() {
     ParallelWriter writer;

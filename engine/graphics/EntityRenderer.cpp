@@ -1,6 +1,7 @@
 #include "engine/graphics/EntityRenderer.h"
 
 #include "engine/graphics/RenderFlash.h"
+#include "engine/graphics/RenderShapeDrawing.h"
 #include "engine/graphics/RenderShapes.h"
 #include "engine/graphics/RenderTint.h"
 #include "engine/transforms/TransformComponents.h"
@@ -47,14 +48,11 @@ struct FillShapesJob {
         auto next = slots[key.Value];
         for (int i = 0; i < shapes.ShapeCount; ++i) {
             const RenderShape& s = shapes.Shapes[i];
-            float4 colour = s.Tinted ? s.Colour * tint.Colour : s.Colour;
-            colour = float4(float3(colour) * tint.Brightness, colour.a);
+            const float4 colour = RenderShapeDrawing::Colour(s, tint);
             const float4x4 model = world.Value * s.Local;
             const int type = int(s.Type);
             if (type == LineType) {
-                LineVertex* v = lines + 2 * next[LineType]++;
-                v[0] = {math::transform(model, float3(0, 0, -0.5f)), colour};
-                v[1] = {math::transform(model, float3(0, 0, 0.5f)), colour};
+                RenderShapeDrawing::LineEnds(model, colour, lines + 2 * next[LineType]++);
             } else {
                 instances[size_t(type)][next[size_t(type)]++] = ShapeInstance{model, colour};
             }

@@ -1,11 +1,14 @@
 #pragma once
+#include <vector>
+
 #include "engine/ecs/Ecs.h"
 #include "engine/transforms/TransformSystemGroup.h"
 
 namespace eng {
 
 // Stamps the world time on flashes that have just appeared, at the end of the update that made
-// them, so a flash lasts its seconds of battle time whether or not anything is drawing.
+// them, so a flash lasts its seconds of battle time whether or not anything is drawing; and
+// destroys the flashes whose time is over.
 class RenderFlashSystem : public SystemBase {
 public:
     static constexpr bool OrderLast = true;
@@ -16,6 +19,7 @@ public:
 
 private:
     EntityQuery flashes_;
+    std::vector<Entity> expired_;
 };
 
 }  // namespace eng

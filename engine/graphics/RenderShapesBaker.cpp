@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/graphics/RenderFlash.h"
+#include "engine/graphics/RenderShapeDrawing.h"
 #include "engine/graphics/RenderShapes.h"
 #include "engine/graphics/RenderTint.h"
 
@@ -17,17 +18,11 @@ void RenderShapesBaker::Bake(const RenderShapesAuthoring& authoring) {
     for (size_t i = 0; i < authoring.shapes.size(); ++i) {
         const RenderShapeDefinition& d = authoring.shapes[i];
         const std::string which = "render shape " + std::to_string(i);
-        const bool line = d.shape == RenderShapeType::Line;
-        // A shape with no extent would draw nothing at best and divide by zero in the ray cast.
-        if (line ? !(d.size.z > 0) : !(d.size.x > 0 && d.size.y > 0 && d.size.z > 0)) {
+        RenderShape shape;
+        if (!RenderShapeDrawing::Build(d, shape)) {
             Warn(which + ": size must be above zero; shape dropped");
             continue;
         }
-        RenderShape shape;
-        shape.Type = d.shape;
-        shape.Local = math::trs(d.offset, d.rotation, line ? float3(1, 1, d.size.z) : d.size);
-        shape.Colour = float4(d.colour, 1.0f);
-        shape.Tinted = d.tintBySide;
         if (!shapes.Add(shape)) {
             Warn(which + ": more render shapes than one entity holds (" + std::to_string(RenderShapes::MaxShapes) +
                  "); extra ones dropped");

@@ -4,10 +4,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/JsonReader.h"
+
 namespace eng::localization_detail {
 
 bool ReadJsonFile(const std::filesystem::path& file, JsonFile& out, std::vector<ContentError>& errors) {
     out.shownName = file.generic_string();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        // Opening a FIFO would wait for a writer forever.
+        errors.push_back(ContentError{out.shownName, 0, 0, {}, {}, {}, "cannot be read: not a regular file"});
+        return false;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         errors.push_back(ContentError{out.shownName, 0, 0, {}, {}, {}, "cannot be read"});
@@ -16,18 +24,11 @@ bool ReadJsonFile(const std::filesystem::path& file, JsonFile& out, std::vector<
     std::stringstream buffer;
     buffer << in.rdbuf();
     const std::string text = buffer.str();
-    try {
-        out.json = nlohmann::json::parse(text, nullptr, true, /*ignore_comments=*/true);
-    } catch (const nlohmann::json::parse_error& e) {
+    JsonReader::Error error;
+    if (!JsonReader::Parse(text, out.json, error)) {
         const JsonPositionIndex lines = JsonPositionIndex::LinesOnly(text);
-        const size_t offset = e.byte > 0 ? e.byte - 1 : 0;
-        const JsonPositionIndex::Position at = lines.AtOffset(std::min(offset, text.size()));
-        // nlohmann's text after its "parse error at line L, column C: " prefix.
-        std::string message = e.what();
-        const size_t column = message.find("column ");
-        const size_t colon = column == std::string::npos ? std::string::npos : message.find(": ", column);
-        if (colon != std::string::npos) message = message.substr(colon + 2);
-        errors.push_back(ContentError{out.shownName, at.line, at.column, {}, {}, {}, "not valid JSON: " + message});
+        const JsonPositionIndex::Position at = lines.AtOffset(std::min(error.offset, text.size()));
+        errors.push_back(ContentError{out.shownName, at.line, at.column, {}, {}, {}, "not valid JSON: " + error.message});
         return false;
     }
     out.positions = JsonPositionIndex::Build(text);

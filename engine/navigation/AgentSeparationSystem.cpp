@@ -16,7 +16,8 @@ constexpr int32_t CellRange = 1 << 30;
 
 int32_t CellCoordinate(float v, float inverseCell) {
     float c = std::floor(v * inverseCell);
-    return int32_t(std::clamp(c, float(-CellRange), float(CellRange - 2)));
+    // Clamped in double: float(CellRange - 2) rounds up to 2^30, and x + CellRange would overflow.
+    return int32_t(std::clamp(double(c), double(-CellRange), double(CellRange - 2)));
 }
 
 // Distinct for every (type, x, y) in range, so no cell is visited twice.

@@ -511,6 +511,11 @@ void ShapeRenderer::EndFrame() {
         const size_t points = upload.size();
         const size_t rectangles = rectangles_[size_t(k)].size() / 4;
         if (points + rectangles == 0) continue;
+        // The vertex shader takes a rectangle's corner from gl_VertexID, which counts the base
+        // vertex too, so the rectangles must start on a multiple of four: a few unused records
+        // after the points put them there (else their triangles come out cut on the diagonal).
+        const size_t firstRectangleVertex = (points + 3) / 4 * 4;
+        upload.resize(firstRectangleVertex);
         upload.insert(upload.end(), rectangles_[size_t(k)].begin(), rectangles_[size_t(k)].end());
 
         const CastUniforms& u = castUniforms_[size_t(k)];
@@ -535,7 +540,7 @@ void ShapeRenderer::EndFrame() {
             glUniform1i(u.points, 0);
             // Indices count from the first rectangle vertex, which follows the points.
             glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(rectangles * 6), GL_UNSIGNED_INT,
-                                     nullptr, GLint(points));
+                                     nullptr, GLint(firstRectangleVertex));
             stats_.drawCalls += 1;
         }
         stats_.instances += int(points + rectangles);

@@ -1,7 +1,9 @@
 #include "engine/scene/ContentDatabase.h"
 
 #include <algorithm>
+#include <functional>
 
+#include "engine/core/Log.h"
 #include "engine/scene/ScriptRegistry.h"
 
 namespace eng {
@@ -14,6 +16,40 @@ using Status = ContentLoader::TemplateStatus;
 
 ContentLoader::TemplateLookup Result(Status status, GameObject* root = nullptr, std::string cycle = {}) {
     return {status, root, std::move(cycle)};
+}
+
+// The .json files under `dir` (below it too when `recurse`), in no fixed order. An entry that
+// cannot be examined (a symlink loop, a folder without permission) or a .json that is not a
+// regular file is reported through `problem` and skipped; the walk goes on with the rest.
+void FindJsonFiles(const fs::path& dir, bool recurse, std::vector<fs::path>& out,
+                   const std::function<void(const fs::path&, const std::string&)>& problem) {
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    if (ec) {
+        problem(dir, "cannot read the folder: " + ec.message());
+        return;
+    }
+    for (fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) {
+            problem(dir, "cannot read the folder: " + ec.message());
+            return;
+        }
+        const fs::path path = it->path();
+        const bool json = path.extension() == ".json";
+        std::error_code statusError;
+        const fs::file_status status = it->status(statusError);
+        if (statusError) {
+            if (json) problem(path, "cannot read it: " + statusError.message());
+            continue;
+        }
+        if (fs::is_directory(status)) {
+            // Like the standard recursive walk: folder links are not followed, so no loop.
+            if (recurse && !it->is_symlink(statusError)) FindJsonFiles(path, true, out, problem);
+        } else if (json) {
+            if (fs::is_regular_file(status)) out.push_back(path);
+            else problem(path, "not a regular file");
+        }
+    }
 }
 
 }  // namespace
@@ -29,11 +65,14 @@ std::vector<ContentError> ContentDatabase::LoadTemplates() {
     if (!fs::is_directory(dir, ec)) {
         return {ContentError{dir.generic_string(), 0, 0, {}, {}, {}, "the templates folder does not exist"}};
     }
-    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file() || it->path().extension() != ".json") continue;
-        fs::path rel = it->path().lexically_relative(dir);
+    std::vector<fs::path> files;
+    FindJsonFiles(dir, true, files, [this](const fs::path& path, const std::string& what) {
+        errors_.push_back(ContentError{path.generic_string(), 0, 0, {}, {}, {}, what});
+    });
+    for (const fs::path& file : files) {
+        fs::path rel = file.lexically_relative(dir);
         rel.replace_extension();
-        entries_[rel.generic_string()].file = it->path();
+        entries_[rel.generic_string()].file = file;
     }
     for (auto& [name, entry] : entries_) Ensure(name);
 
@@ -102,9 +141,12 @@ std::string_view ContentDatabase::TemplateName(const GameObject& root) const {
 
 std::vector<std::string> ContentDatabase::SceneNames() const {
     std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(contentRoot_ / "scenes", ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file() && it->path().extension() == ".json") names.push_back(it->path().stem().string());
+    std::vector<fs::path> files;
+    // A broken entry beside the scenes is no reason to refuse the others.
+    FindJsonFiles(contentRoot_ / "scenes", false, files, [](const fs::path& path, const std::string& what) {
+        Log::Error(path.generic_string() + ": " + what + "; skipped");
+    });
+    for (const fs::path& file : files) names.push_back(file.stem().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -112,8 +154,12 @@ std::vector<std::string> ContentDatabase::SceneNames() const {
 std::unique_ptr<Scene> ContentDatabase::LoadScene(std::string_view name, std::vector<ContentError>& errors) const {
     fs::path file = contentRoot_ / "scenes" / (std::string(name) + ".json");
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
-        errors.push_back(ContentError{file.generic_string(), 0, 0, {}, {}, {}, "no such scene"});
+    const fs::file_status status = fs::status(file, ec);
+    if (!fs::is_regular_file(status)) {
+        std::string what = ec && ec != std::errc::no_such_file_or_directory ? "cannot read it: " + ec.message()
+                           : fs::exists(status)                               ? "not a regular file"
+                                                                             : "no such scene";
+        errors.push_back(ContentError{file.generic_string(), 0, 0, {}, {}, {}, what});
         return nullptr;
     }
     auto scene = std::make_unique<Scene>(std::string(name));

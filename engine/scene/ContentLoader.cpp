@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonReader.h"
 #include "engine/scene/FieldCodecs.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -22,13 +23,6 @@ constexpr std::string_view kObjectKeys[] = {"include", "name", "position", "rota
 
 std::string Pointer(const std::string& parent, std::string_view key) { return parent + "/" + std::string(key); }
 
-// nlohmann's message after its "parse error at line L, column C: " prefix.
-std::string ParseMessage(const std::string& what) {
-    size_t col = what.find("column ");
-    size_t colon = col == std::string::npos ? std::string::npos : what.find(": ", col);
-    return colon == std::string::npos ? what : what.substr(colon + 2);
-}
-
 }  // namespace
 
 ContentLoader::ContentLoader(const ScriptRegistry& registry, std::filesystem::path contentRoot,
@@ -42,6 +36,12 @@ ContentLoader::ContentLoader(const ScriptRegistry& registry, std::filesystem::pa
 ContentLoader::~ContentLoader() = default;
 
 bool ContentLoader::Parse() {
+    // Only a regular file: opening a FIFO would wait for a writer forever.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file_, ec)) {
+        ErrorAt({}, {}, ec ? "cannot read the file: " + ec.message() : "not a regular file");
+        return false;
+    }
     std::ifstream in(file_, std::ios::binary);
     if (!in) {
         ErrorAt({}, {}, "cannot read the file");
@@ -49,13 +49,15 @@ bool ContentLoader::Parse() {
     }
     std::ostringstream text;
     text << in.rdbuf();
+    if (in.bad()) {
+        ErrorAt({}, {}, "cannot read the file");
+        return false;
+    }
     fileText_ = text.str();
-    try {
-        *json_ = json::parse(fileText_, nullptr, true, /*ignore_comments=*/true);
-    } catch (const json::parse_error& e) {
-        size_t offset = e.byte > 0 ? e.byte - 1 : 0;
-        ErrorAt(JsonPositionIndex::LinesOnly(fileText_).AtOffset(std::min(offset, fileText_.size())), {},
-                ParseMessage(e.what()));
+    JsonReader::Error error;
+    if (!JsonReader::Parse(fileText_, *json_, error)) {
+        ErrorAt(JsonPositionIndex::LinesOnly(fileText_).AtOffset(std::min(error.offset, fileText_.size())), {},
+                error.message);
         return false;
     }
     positions_ = JsonPositionIndex::Build(fileText_);
@@ -215,7 +217,7 @@ void ContentLoader::BuildScript(const json& entry, const std::string& pointer, G
     const std::string& typeName = type->get_ref<const std::string&>();
     const ScriptTypeInfo* info = registry_.Find(typeName);
     if (!info) {
-        Error(site.Member("type"), "unknown script type '" + typeName + "'");
+        Error(site.Member("type"), "unknown script type '" + JsonReader::Shown(typeName) + "'");
         return;
     }
     currentScript_ = typeName;
@@ -261,7 +263,7 @@ GameObject* ContentLoader::ResolvePath(const FieldSite& site, const std::string&
             found = c;
         }
         if (!found) {
-            Error(site, "no object '" + path + "' in this file");
+            Error(site, "no object '" + JsonReader::Shown(path) + "' in this file");
             return nullptr;
         }
         if (slash == std::string::npos) return found;
@@ -281,7 +283,7 @@ void ContentLoader::Assign(const FieldSite& site, ReferenceRequest& request, Gam
     if (!request.script.empty()) {
         filter = registry_.Find(request.script);
         if (!filter) {
-            Error(site, "unknown script type '" + request.script + "'");
+            Error(site, "unknown script type '" + JsonReader::Shown(request.script) + "'");
             return;
         }
     }
@@ -297,7 +299,7 @@ void ContentLoader::Assign(const FieldSite& site, ReferenceRequest& request, Gam
 
 std::string ContentLoader::TemplateProblem(const std::string& name, const TemplateLookup& found, Use use) const {
     switch (found.status) {
-    case TemplateStatus::Missing: return "no template '" + name + "'";
+    case TemplateStatus::Missing: return "no template '" + JsonReader::Shown(name) + "'";
     case TemplateStatus::Broken: return "template '" + name + "' has errors";
     case TemplateStatus::Cycle:
         return use == Use::Include ? "template includes itself: " + found.cycle
@@ -317,8 +319,10 @@ void ContentLoader::Error(const FieldSite& site, std::string message) {
 }
 
 void ContentLoader::ErrorAt(JsonPositionIndex::Position position, std::string field, std::string message) {
-    errors_.push_back(ContentError{file_.generic_string(), position.line, position.column, currentObject_,
-                                   currentScript_, std::move(field), std::move(message)});
+    // Names, keys and values from the file are echoed; a huge one must not make a huge report.
+    errors_.push_back(ContentError{file_.generic_string(), position.line, position.column,
+                                   JsonReader::Shown(currentObject_, 200), JsonReader::Shown(currentScript_, 120),
+                                   JsonReader::Shown(field, 200), JsonReader::Shown(message, 600)});
 }
 
 const EnumInfo* ContentLoader::FindEnum(std::type_index type) const { return registry_.Enums().Find(type); }

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonReader.h"
 #include "engine/scene/EnumRegistry.h"
 #include "engine/scene/GameObject.h"
 
@@ -40,7 +41,13 @@ bool ReadFloatValue(const json& v, FieldReader& reader, const FieldSite& site, f
         Expected(reader, site, "a number", v);
         return false;
     }
-    out = v.get<float>();
+    // Beyond the float range a number would become infinity and the battle run on with it.
+    const double d = v.get<double>();
+    if (std::abs(d) > double(std::numeric_limits<float>::max())) {
+        reader.Error(site, "number " + v.dump() + " is beyond the range of a float");
+        return false;
+    }
+    out = float(d);
     return true;
 }
 
@@ -67,7 +74,7 @@ bool ReadReferenceObject(const json& v, std::initializer_list<std::string_view> 
         bool known = false;
         for (std::string_view a : allowed) known = known || it.key() == a;
         if (!known) {
-            reader.Error(site, "unexpected key '" + it.key() + "' in " + std::string(shape));
+            reader.Error(site, "unexpected key '" + JsonReader::Shown(it.key()) + "' in " + std::string(shape));
             ok = false;
         } else if (!it.value().is_string() || it.value().get_ref<const std::string&>().empty()) {
             reader.Error(site, "'" + it.key() + "' must be a non-empty string, got " + Got(it.value()));
@@ -122,11 +129,12 @@ public:
         }
         const std::string& path = keys[key_];
         if (!IsContentRelative(path)) {
-            reader.Error(site, std::string(what_) + " path '" + path + "' must be relative to content/ without '..'");
+            reader.Error(site, std::string(what_) + " path '" + JsonReader::Shown(path) +
+                                   "' must be relative to content/ without '..'");
             return;
         }
         if (!reader.AssetExists(path)) {
-            reader.Error(site, std::string(what_) + " file '" + path + "' does not exist");
+            reader.Error(site, std::string(what_) + " file '" + JsonReader::Shown(path) + "' does not exist");
             return;
         }
         ref.path = path;
@@ -309,7 +317,8 @@ bool ReadEnum(const json& v, std::type_index type, FieldReader& reader, const Fi
     const std::string& name = v.get_ref<const std::string&>();
     const int32_t* value = info->Find(name);
     if (!value) {
-        reader.Error(site, "'" + name + "' is not a member of " + info->name + " (" + info->MemberList() + ")");
+        reader.Error(site, "'" + JsonReader::Shown(name) + "' is not a member of " + info->name + " (" +
+                               info->MemberList() + ")");
         return false;
     }
     out = *value;

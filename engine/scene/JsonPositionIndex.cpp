@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/JsonReader.h"
+
 namespace eng {
 
 class JsonPositionScanner {
@@ -12,8 +14,8 @@ public:
         // The parser skips a UTF-8 byte order mark; so must we, or every position shifts.
         if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
         SkipSpace();
-        index_.offsets_[""] = pos_;
-        Value("");
+        index_.offsets_.assign(1, pos_);
+        Value(0, 0);
     }
 
 private:
@@ -37,17 +39,64 @@ private:
         }
     }
 
-    void Value(const std::string& pointer) {
+    void Value(int node, int depth) {
         switch (Peek()) {
-        case '{': Object(pointer); break;
-        case '[': Array(pointer); break;
-        case '"': String(); break;
+        case '{':
+            if (depth >= JsonReader::MaxDepth) SkipNested();
+            else Object(node, depth + 1);
+            break;
+        case '[':
+            if (depth >= JsonReader::MaxDepth) SkipNested();
+            else Array(node, depth + 1);
+            break;
+        case '"': SkipString(); break;
         default:
             while (!AtEnd() && std::string_view(",]} \t\r\n/").find(text_[pos_]) == std::string_view::npos) ++pos_;
         }
     }
 
-    void Object(const std::string& pointer) {
+    // Adds the child `token` of `parent` at `offset`; `added` is false for a repeated key.
+    int AddChild(int parent, const std::string& token, size_t offset, bool& added) {
+        const int node = int(index_.offsets_.size());
+        auto [it, inserted] = index_.nodes_.emplace(std::to_string(parent) + "/" + token, node);
+        added = inserted;
+        // A repeated key starts a fresh node, so that its members are not taken for repeats too.
+        it->second = node;
+        index_.offsets_.push_back(offset);
+        return node;
+    }
+
+    // The pointer of the value being scanned, kept as one string that grows and shrinks.
+    void Push(const std::string& token) {
+        pathLengths_.push_back(path_.size());
+        path_ += '/';
+        path_ += token;
+    }
+    void Pop() {
+        path_.resize(pathLengths_.back());
+        pathLengths_.pop_back();
+    }
+
+    // Past a value too deep to index, brackets counted without recursion.
+    void SkipNested() {
+        int depth = 0;
+        while (!AtEnd()) {
+            char c = text_[pos_];
+            if (c == '"') {
+                SkipString();
+                continue;
+            }
+            if (c == '/' && pos_ + 1 < text_.size() && (text_[pos_ + 1] == '/' || text_[pos_ + 1] == '*')) {
+                SkipSpace();
+                continue;
+            }
+            ++pos_;
+            if (c == '[' || c == '{') ++depth;
+            else if ((c == ']' || c == '}') && --depth == 0) return;
+        }
+    }
+
+    void Object(int node, int depth) {
         ++pos_;
         SkipSpace();
         if (Peek() == '}') {
@@ -57,18 +106,21 @@ private:
         while (!AtEnd()) {
             SkipSpace();
             size_t keyStart = pos_;
-            std::string child = pointer + "/" + Escape(String());
-            auto [it, added] = index_.offsets_.emplace(child, keyStart);
-            if (!added) {
-                // Later positions win: the parser keeps the last of repeated keys.
-                it->second = keyStart;
-                index_.duplicates_.push_back({child, index_.AtOffset(keyStart)});
-            }
+            std::string token = Escape(String());
+            bool added = false;
+            // Later positions win: the parser keeps the last of repeated keys.
+            int child = AddChild(node, token, keyStart, added);
+            Push(token);
+            if (!added) index_.duplicates_.push_back({path_, index_.AtOffset(keyStart)});
             SkipSpace();
-            if (Peek() != ':') return;
+            if (Peek() != ':') {
+                Pop();
+                return;
+            }
             ++pos_;
             SkipSpace();
-            Value(child);
+            Value(child, depth);
+            Pop();
             SkipSpace();
             if (Peek() == ',') {
                 ++pos_;
@@ -79,7 +131,7 @@ private:
         }
     }
 
-    void Array(const std::string& pointer) {
+    void Array(int node, int depth) {
         ++pos_;
         SkipSpace();
         if (Peek() == ']') {
@@ -88,9 +140,12 @@ private:
         }
         for (size_t i = 0; !AtEnd(); ++i) {
             SkipSpace();
-            std::string child = pointer + "/" + std::to_string(i);
-            index_.offsets_[child] = pos_;
-            Value(child);
+            std::string token = std::to_string(i);
+            bool added = false;
+            int child = AddChild(node, token, pos_, added);
+            Push(token);
+            Value(child, depth);
+            Pop();
             SkipSpace();
             if (Peek() == ',') {
                 ++pos_;
@@ -99,6 +154,13 @@ private:
             if (Peek() == ']') ++pos_;
             return;
         }
+    }
+
+    void SkipString() {
+        if (Peek() != '"') return;
+        for (++pos_; !AtEnd() && text_[pos_] != '"'; ++pos_)
+            if (text_[pos_] == '\\') ++pos_;
+        ++pos_;
     }
 
     // Reads a string literal at pos_ and returns its decoded text.
@@ -177,6 +239,8 @@ private:
     std::string_view text_;
     JsonPositionIndex& index_;
     size_t pos_ = 0;
+    std::string path_;
+    std::vector<size_t> pathLengths_;
 };
 
 JsonPositionIndex JsonPositionIndex::LinesOnly(std::string_view text) {
@@ -193,14 +257,25 @@ JsonPositionIndex JsonPositionIndex::Build(std::string_view text) {
     return index;
 }
 
+int JsonPositionIndex::Child(int parent, std::string_view token) const {
+    auto it = nodes_.find(std::to_string(parent) + "/" + std::string(token));
+    return it == nodes_.end() ? -1 : it->second;
+}
+
 JsonPositionIndex::Position JsonPositionIndex::Find(std::string_view pointer) const {
-    std::string p(pointer);
-    while (true) {
-        auto it = offsets_.find(p);
-        if (it != offsets_.end()) return AtOffset(it->second);
-        if (p.empty()) return {};
-        p.erase(p.rfind('/'));
+    if (offsets_.empty()) return {};
+    int node = 0;
+    // Walk down the tokens; the deepest one that exists gives the position.
+    size_t start = pointer.empty() ? std::string_view::npos : 1;
+    while (start != std::string_view::npos && start <= pointer.size()) {
+        size_t slash = pointer.find('/', start);
+        std::string_view token = pointer.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        int child = Child(node, token);
+        if (child < 0) break;
+        node = child;
+        start = slash == std::string_view::npos ? slash : slash + 1;
     }
+    return AtOffset(offsets_[size_t(node)]);
 }
 
 JsonPositionIndex::Position JsonPositionIndex::AtOffset(size_t offset) const {

@@ -10,7 +10,9 @@ namespace eng {
 // Where each value of a JSON text starts, by JSON pointer ("/scripts/0/price"), so that errors
 // found after parsing can name a line. An object member is located at its key, an array element
 // at its first character. Built by a small scanner over text that has already parsed (comments
-// allowed), so it does not validate.
+// allowed), so it does not validate. Its size is linear in the text's: each value keeps its
+// offset and its parent, never its whole pointer, and values nested deeper than the parser
+// accepts are skipped without recursion.
 class JsonPositionIndex {
 public:
     struct Position {
@@ -34,8 +36,12 @@ public:
 
 private:
     friend class JsonPositionScanner;
+    // A value is a node: node 0 is the document; children are found by (parent, pointer token).
+    int Child(int parent, std::string_view token) const;
+
     std::vector<size_t> lineStarts_;
-    std::unordered_map<std::string, size_t> offsets_;
+    std::vector<size_t> offsets_;                 // by node
+    std::unordered_map<std::string, int> nodes_;  // "<parent>/<token>" -> node
     std::vector<DuplicateKey> duplicates_;
 };
 

@@ -41,7 +41,11 @@ std::vector<std::string> BindingRegistry::NamesFor(const Script& target) const {
 std::string BindingRegistry::Problem(const PersistentCall& call) const {
     if (!call.target) return "no target script";
     if (call.method.empty()) return "no method named";
-    if (Find(*call.target, call.method)) return {};
+    if (const Binding* b = Find(*call.target, call.method)) {
+        if (b->argument == BindingArgument::Object && !call.objectArgument)
+            return "'" + call.method + "' takes a script: give it as \"object\"";
+        return {};
+    }
     std::string message = "'" + call.method + "' is no bindable operation of its target";
     const std::vector<std::string> names = NamesFor(*call.target);
     if (names.empty()) {

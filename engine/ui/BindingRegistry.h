@@ -6,7 +6,8 @@
 //   }
 // and is registered once with BindingRegistry::Default().Register<CountryChangerUI>(); a type
 // that declares none can be given some from outside with For<T>().Method(...). An operation takes
-// no argument or one bool, int32_t, float or std::string; a name is one operation per type.
+// no argument or one bool, int32_t, float, std::string or script pointer (null when the call's
+// script is of another type); a name is one operation per type.
 // Bindings of a base type serve derived scripts (virtual operations dispatch as usual).
 #include <cstdint>
 #include <functional>
@@ -20,7 +21,7 @@
 
 namespace eng {
 
-enum class BindingArgument { None, Bool, Int, Float, String };
+enum class BindingArgument { None, Bool, Int, Float, String, Object };
 
 class BindingRegistry;
 
@@ -81,7 +82,9 @@ constexpr BindingArgument KindOf() {
     else if constexpr (std::is_same_v<V, int32_t>) return BindingArgument::Int;
     else if constexpr (std::is_same_v<V, float>) return BindingArgument::Float;
     else if constexpr (std::is_same_v<V, std::string>) return BindingArgument::String;
-    else static_assert(!sizeof(V), "a bindable operation takes bool, int32_t, float or std::string");
+    else if constexpr (std::is_pointer_v<V> && std::is_base_of_v<Script, std::remove_pointer_t<V>>)
+        return BindingArgument::Object;
+    else static_assert(!sizeof(V), "a bindable operation takes bool, int32_t, float, std::string or a script");
 }
 template <class A>
 decltype(auto) ArgumentOf(const PersistentCall& call) {
@@ -89,6 +92,7 @@ decltype(auto) ArgumentOf(const PersistentCall& call) {
     if constexpr (std::is_same_v<V, bool>) return call.boolArgument;
     else if constexpr (std::is_same_v<V, int32_t>) return call.intArgument;
     else if constexpr (std::is_same_v<V, float>) return call.floatArgument;
+    else if constexpr (std::is_pointer_v<V>) return dynamic_cast<V>(call.objectArgument);
     else return (call.stringArgument);
 }
 }  // namespace binding_detail

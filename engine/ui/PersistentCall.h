@@ -11,6 +11,8 @@ namespace eng {
 // argument the operation takes (if it takes one):
 //   { "target": {"object": "HUD/Country Changer", "script": "CountryChangerUI"},
 //     "method": "SelectCountry", "bool": true }
+// An operation that takes a script is given one by reference, as any script field is:
+//   "object": {"template": "catalogue/ger/Rifleman", "script": "UnitPreviewer"}
 // Which operations can be named is up to each script type (see BindingRegistry).
 struct PersistentCall {
     Script* target = nullptr;
@@ -19,6 +21,7 @@ struct PersistentCall {
     int32_t intArgument = 0;
     float floatArgument = 0.0f;
     std::string stringArgument;
+    Script* objectArgument = nullptr;
 
     static void Describe(StructType<PersistentCall>& t) {
         t.Field("target", &PersistentCall::target);
@@ -27,6 +30,7 @@ struct PersistentCall {
         t.Field("int", &PersistentCall::intArgument);
         t.Field("float", &PersistentCall::floatArgument);
         t.Field("string", &PersistentCall::stringArgument);
+        t.Field("object", &PersistentCall::objectArgument);
     }
 };
 

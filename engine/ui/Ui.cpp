@@ -8,6 +8,7 @@
 #include "engine/ui/LocalizedLabel.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/StartCalls.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 
@@ -37,6 +38,7 @@ void RegisterUiScripts(ScriptRegistry& registry) {
     registry.Register<Slider>("Slider");
     registry.Register<LayoutGroup>("LayoutGroup");
     registry.Register<LocalizedLabel>("LocalizedLabel");
+    registry.Register<StartCalls>("StartCalls");
     BindingRegistry::Default().For<Canvas>().Method<bool>("SetActive", &Canvas::SetActive);
 }
 

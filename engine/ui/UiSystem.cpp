@@ -333,6 +333,14 @@ void UiSystem::Draw(const Node& node, ImDrawList& list, float screenHeight) {
             }
             if (shown.Empty()) continue;
             const unsigned texture = textures_ ? textures_->Get(image->sprite) : 0;
+            if (texture && image->preserveAspect && image->type == ImageType::Simple) {
+                const float2 size = textures_->Size(image->sprite);
+                if (size.x > 0.0f && size.y > 0.0f) {
+                    const float fit = std::min(r.Width() / size.x, r.Height() / size.y);
+                    const float2 half = size * fit * 0.5f, centre = (r.min + r.max) * 0.5f;
+                    shown = UiRect{centre - half, centre + half};
+                }
+            }
             if (texture)
                 list.AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)), TopLeft(shown, screenHeight),
                               BottomRight(shown, screenHeight), ImVec2(0, 0), ImVec2(u, 1), Colour(colour));

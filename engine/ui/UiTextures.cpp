@@ -46,7 +46,13 @@ unsigned UiTextures::Get(const SpriteRef& sprite) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignmentBefore);
     stbi_image_free(pixels);
     textures_[sprite.path] = texture;
+    sizes_[sprite.path] = float2(float(width), float(height));
     return texture;
+}
+
+float2 UiTextures::Size(const SpriteRef& sprite) const {
+    const auto it = sizes_.find(sprite.path);
+    return it == sizes_.end() ? float2(0.0f) : it->second;
 }
 
 }  // namespace eng

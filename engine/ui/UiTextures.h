@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "engine/math/Math.h"
 #include "engine/scene/SpriteRef.h"
 
 namespace eng {
@@ -19,10 +20,13 @@ public:
 
     // The texture of `sprite`; 0 when it cannot be read (logged once per sprite).
     unsigned Get(const SpriteRef& sprite);
+    // Its size in pixels once Get has read it; zero before, or when it cannot be read.
+    float2 Size(const SpriteRef& sprite) const;
 
 private:
     std::filesystem::path contentRoot_;
     std::map<std::string, unsigned> textures_;
+    std::map<std::string, float2> sizes_;
     std::set<std::string> failed_;
 };
 

@@ -23,11 +23,12 @@ void SceneScreenshotHandler::Describe(eng::ScriptType<SceneScreenshotHandler>& t
 
 void SceneScreenshotHandler::Start() {
     IScreenshotRenderer* renderer = IScreenshotRenderer::Current();
-    mainCamera = renderer ? renderer->MainCamera() : nullptr;
+    // The game's scenes hold the tool, and they also run headless (the battle runner, tests),
+    // where there is no screen to capture: it then keeps quiet.
+    if (!renderer) return;
+    mainCamera = renderer->MainCamera();
     if (!mainCamera) {
-        eng::Log::Error(std::string("SceneScreenshotHandler on '") + GetGameObject().name + "': " +
-                        (renderer ? "the scene has no main camera" : "nothing draws the scene") +
-                        ", no screenshots");
+        eng::Log::Error("SceneScreenshotHandler on '" + GetGameObject().name + "': the scene has no main camera, no screenshots");
         return;
     }
     // Under the tool, so that it goes wherever the tool goes and lives as long.

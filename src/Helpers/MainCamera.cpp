@@ -11,5 +11,6 @@ eng::Camera MainCamera::GetCamera() const {
     camera.farClipPlane = farClipPlane;
     camera.pixelWidth = pixelWidth;
     camera.pixelHeight = pixelHeight;
+    camera.backgroundColour = eng::float4(backgroundColor, backgroundAlpha);
     return camera;
 }

@@ -12,6 +12,9 @@ public:
     float farClipPlane = 1000.0f;
     int32_t pixelWidth = 1280;
     int32_t pixelHeight = 720;
+    // What shows where nothing is drawn; an icon studio clears to a transparent background.
+    eng::float3 backgroundColor{0.19f, 0.30f, 0.47f};
+    float backgroundAlpha = 1.0f;
 
     // The renderer's camera at this object's current pose.
     eng::Camera GetCamera() const;
@@ -29,5 +32,7 @@ public:
         t.Field("farClipPlane", &MainCamera::farClipPlane);
         t.Field("pixelWidth", &MainCamera::pixelWidth);
         t.Field("pixelHeight", &MainCamera::pixelHeight);
+        t.Field("backgroundColor", &MainCamera::backgroundColor);
+        t.Field("backgroundAlpha", &MainCamera::backgroundAlpha);
     }
 };

@@ -1,9 +1,7 @@
 #include "Preview/ModelLodGroup.h"
 
-eng::LodGroup ModelLodGroup::Group() const {
-    eng::LodGroup group;
-    for (float height : levels) group.levels.push_back(eng::LodLevel{height});
-    group.size = size;
-    group.ForceLOD(forcedLevel);
-    return group;
+eng::LodGroup& ModelLodGroup::Group() {
+    levels.clear();
+    for (float height : levelHeights) levels.push_back(eng::LodLevel{height});
+    return *this;
 }

@@ -1,27 +1,23 @@
 #pragma once
-#include <cstdint>
 #include <vector>
 
 #include "engine/render/LodGroup.h"
 #include "engine/scene/ScriptType.h"
 
 // The level-of-detail group of a model object: its levels as screen-height fractions, most
-// detailed first, and its world size, by which the preview screen widens its camera's view.
-class ModelLodGroup : public eng::Script {
+// detailed first, and its world size, by which the preview screen and the icon studio widen
+// their camera's view. The script is the group itself, so forcing a level through either sticks.
+class ModelLodGroup : public eng::Script, public eng::LodGroup {
 public:
-    std::vector<float> levels;
-    float size = 1.0f;
+    // The levels as content gives them; Group() turns them into the group's levels.
+    std::vector<float> levelHeights;
 
-    // -1 while the distance chooses the level.
-    int32_t forcedLevel = -1;
-
-    void ForceLOD(int32_t index) { forcedLevel = index < 0 ? -1 : index; }
     float GetSize() const { return size; }
     // The group as the renderer selects levels with it.
-    eng::LodGroup Group() const;
+    eng::LodGroup& Group();
 
     static void Describe(eng::ScriptType<ModelLodGroup>& t) {
-        t.Field("levels", &ModelLodGroup::levels);
-        t.Field("size", &ModelLodGroup::size);
+        t.Field("levels", &ModelLodGroup::levelHeights);
+        t.Field("size", &eng::LodGroup::size);
     }
 };

@@ -6,6 +6,7 @@
 #include "Preview/UnitStatsDisplayer.h"
 #include "Unit/Preview/UnitPreviewer.h"
 #include "engine/scene/ScriptType.h"
+#include "engine/ui/BindingRegistry.h"
 
 // The preview screen's controller: the catalogue in display order and the entry shown, handed
 // to the stats panel and the model shower on every new selection.
@@ -27,5 +28,8 @@ public:
         t.Field("unitStatsDisplayer", &PreviewersHandler::unitStatsDisplayer);
         t.Field("previewModelShower", &PreviewersHandler::previewModelShower);
         t.Field("previewers", &PreviewersHandler::previewers);
+    }
+    static void Bindings(eng::BindingType<PreviewersHandler>& t) {
+        t.Method("SelectUnit", &PreviewersHandler::SelectUnit);
     }
 };

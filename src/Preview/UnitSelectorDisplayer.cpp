@@ -11,6 +11,7 @@ void UnitSelectorDisplayer::Awake() { handler = GetGameObject().GetScene().FindO
 void UnitSelectorDisplayer::Init(UnitPreviewer* entry) {
     previewer.Reset(entry);
     if (image && entry) image->SetSprite(entry->GetSprite());
+    if (unitNameText && entry) unitNameText->SetEntry("MainStringTable", entry->GetInfo().unitNameKey);
 }
 
 void UnitSelectorDisplayer::SelectUnit() {

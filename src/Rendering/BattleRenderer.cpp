@@ -1,13 +1,17 @@
 #include "Rendering/BattleRenderer.h"
 
 #include "Rendering/BattleTintJob.h"
+#include "Rendering/SceneObjectTint.h"
 #include "engine/graphics/RenderShapes.h"
 #include "engine/render/ShapeRenderer.h"
+#include "engine/scene/SceneRuntime.h"
 
-BattleRenderer::BattleRenderer(eng::EntityManager& entities)
+BattleRenderer::BattleRenderer(eng::EntityManager& entities, const eng::SceneRuntime* scenes)
     : em_(entities),
       tinted_(eng::QueryBuilder().WithAllRW<eng::RenderTint>().WithAll<eng::RenderShapes>().Build(entities)),
-      entities_(entities) {}
+      entities_(entities),
+      scenes_(scenes),
+      objects_(&SceneObjectTint::Of) {}
 
 void BattleRenderer::UpdateTints() {
     BattleTintJob job{eng::ComponentLookup<eng::Parent>(em_), eng::ComponentLookup<OwnerComponent>(em_),
@@ -17,5 +21,12 @@ void BattleRenderer::UpdateTints() {
 
 void BattleRenderer::Draw(eng::ShapeRenderer& renderer, const eng::Camera& camera, double time) {
     UpdateTints();
-    entities_.Draw(renderer, camera, time);
+    renderer.BeginFrame(camera);
+    entities_.Submit(renderer, time);
+    objects_.ResetStats();
+    if (scenes_) {
+        objects_.Submit(renderer, scenes_->ActiveScene());
+        objects_.Submit(renderer, scenes_->PersistentScene());
+    }
+    renderer.EndFrame();
 }

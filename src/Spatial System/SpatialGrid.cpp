@@ -29,8 +29,14 @@ void SpatialGrid::Build(const SnapshotArray<eng::float3>& positions) {
     cellSize = std::max({cellSize, extentX / 512.0f, extentZ / 512.0f, 1e-3f});
     if (!std::isfinite(cellSize)) cellSize = std::max(extentX, extentZ);
     origin = {minX, minZ};
-    dimsX = std::clamp(int32_t(extentX / cellSize) + 1, 1, 513);
-    dimsZ = std::clamp(int32_t(extentZ / cellSize) + 1, 1, 513);
+    // Clamped before the cast: an extent beyond the float range (entries at -3e38 and +3e38)
+    // makes this inf / inf, and a NaN or huge value cast to int is undefined.
+    auto dims = [&](float extent) {
+        const float d = extent / cellSize;
+        return d >= 512.0f ? 513 : d >= 0.0f ? int32_t(d) + 1 : 1;
+    };
+    dimsX = dims(extentX);
+    dimsZ = dims(extentZ);
 
     cellStart = SnapshotArray<int32_t>::Allocate(dimsX * dimsZ + 1);
     cellEntries = SnapshotArray<int32_t>::Allocate(onGrid);

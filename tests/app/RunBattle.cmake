@@ -88,6 +88,27 @@ elseif(CHECK STREQUAL "bad-input")
   endif()
   expect_match("${out}" "Broken.json:3:[0-9]+:[^\n]*damagee" "content error with its place")
 
+  # Files that used to crash the runner: each is a clean error with its place and exit code 2,
+  # and an unusable entry beside the scenes is skipped.
+  file(WRITE "${WORK}/templates/units/Broken.json" "{\n  \"scale\": 1e309\n}\n")
+  file(CREATE_LINK "Loop.json" "${WORK}/scenes/Loop.json" SYMBOLIC)
+  run_battle(out code --content "${WORK}" --scene Empty)
+  if(NOT code EQUAL 2)
+    message(FATAL_ERROR "a number beyond the double range: exit code ${code}, not 2:\n${out}")
+  endif()
+  expect_match("${out}" "Broken.json:2:12: [^\n]*1e309 is beyond the range of a double" "number beyond double")
+  file(REMOVE "${WORK}/scenes/Loop.json")
+  # A scenario that is a FIFO is refused at once, not waited on.
+  execute_process(COMMAND mkfifo "${WORK}/play.json" RESULT_VARIABLE made)
+  if(made EQUAL 0)
+    execute_process(COMMAND "${BATTLE}" --scenario "${WORK}/play.json" OUTPUT_VARIABLE out ERROR_VARIABLE err
+                    RESULT_VARIABLE code TIMEOUT 60)
+    if(NOT code EQUAL 2)
+      message(FATAL_ERROR "a FIFO scenario: exit code ${code}, not 2:\n${out}${err}")
+    endif()
+    expect_match("${err}" "play.json: cannot be read: not a regular file" "FIFO scenario")
+  endif()
+
   # A scene without two sides has no battle to run.
   file(REMOVE "${WORK}/templates/units/Broken.json")
   run_battle(out code --content "${WORK}" --scene Empty)

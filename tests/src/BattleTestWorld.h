@@ -12,6 +12,7 @@
 #include "Combat/OwnerComponent.h"
 #include "Game.h"
 #include "Gameplay/StateSystemGroups.h"
+#include "Help Instruments/HelpInstruments.h"
 #include "Loading/LoadingScripts.h"
 #include "engine/ecs/Ecs.h"
 #include "engine/math/Math.h"
@@ -38,6 +39,8 @@ public:
         RegisterGameScripts(scripts);
         // Level scenes hold the loading module's restart and menu buttons.
         RegisterLoadingScripts(scripts);
+        // The game's scenes hold the screenshot key.
+        RegisterHelpInstrumentsScripts(scripts);
         RegisterGameBakers(bakers);
         AddGameSystems(world);
         content = std::make_unique<eng::ContentDatabase>(scripts, BATTLE_CONTENT_DIR);

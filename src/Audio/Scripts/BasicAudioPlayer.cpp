@@ -3,8 +3,10 @@
 #include "engine/audio/AudioClipLibrary.h"
 #include "engine/audio/AudioSourceAuthoring.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneRuntime.h"
 
 #include <memory>
+#include <typeinfo>
 
 void BasicAudioPlayer::Awake() {
     if (!GetGameObject().GetScript<eng::AudioSourceAuthoring>()) {
@@ -19,7 +21,24 @@ void BasicAudioPlayer::OnEnable() {
     audioSource = source ? &source->Source() : nullptr;
 }
 
-void BasicAudioPlayer::Start() { DontDestroyOnLoad(GetGameObject()); }
+void BasicAudioPlayer::Start() {
+    eng::SceneRuntime* runtime = GetRuntime();
+    if (runtime && &GetGameObject().GetScene() != &runtime->PersistentScene()) {
+        for (const auto& root : runtime->PersistentScene().Roots()) {
+            if (runtime->IsMarkedForDestroy(*root)) continue;
+            for (BasicAudioPlayer* survivor : root->GetScriptsInChildren<BasicAudioPlayer>(true)) {
+                if (survivor == this || typeid(*survivor) != typeid(*this)) continue;
+                if (KeepsSurvivor(*survivor)) {
+                    gaveWay_ = true;
+                    Destroy(GetGameObject());
+                    return;
+                }
+                Destroy(survivor->GetGameObject());
+            }
+        }
+    }
+    DontDestroyOnLoad(GetGameObject());
+}
 
 void BasicAudioPlayer::Play() {
     if (audioSource) audioSource->Play();

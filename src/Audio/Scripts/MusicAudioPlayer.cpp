@@ -5,11 +5,19 @@
 
 void MusicAudioPlayer::Start() {
     BasicAudioPlayer::Start();
-    RandomMusic();
+    if (!GaveWay()) RandomMusic();
 }
 
 void MusicAudioPlayer::Update() {
-    if (audioSource && !audioSource->IsPlaying()) RandomMusic();
+    if (!GaveWay() && audioSource && !audioSource->IsPlaying()) RandomMusic();
+}
+
+bool MusicAudioPlayer::KeepsSurvivor(const BasicAudioPlayer& survivor) const {
+    const auto& pieces = static_cast<const MusicAudioPlayer&>(survivor).musicClips;
+    if (pieces.size() != musicClips.size()) return false;
+    for (size_t i = 0; i < pieces.size(); ++i)
+        if (pieces[i].path != musicClips[i].path) return false;
+    return true;
 }
 
 void MusicAudioPlayer::RandomMusic() {

@@ -88,6 +88,26 @@ TEST_F(GeneratedBattleTest, TheSeedGivesTheLayout) {
     EXPECT_NE(layout(5), layout(6));
 }
 
+// Soak: a long battle keeps a bounded world. Every shot makes a shell, a flash and a sound and
+// every death an effect; once they have played out they must be gone, so after the first
+// minute of fighting the number of live entities never climbs above what it reached then.
+TEST_F(GeneratedBattleTest, LiveEntitiesStayFlatAfterWarmUp) {
+    GeneratedBattle battle;
+    battle.unitsPerSide = 40;
+    Load(battle);
+    session.StartBattle();
+    int warmUpPeak = 0, laterPeak = 0;
+    for (int frame = 1; frame <= 4 * 60 * 60; ++frame) {
+        session.Frame();
+        int& peak = frame <= 60 * 60 ? warmUpPeak : laterPeak;
+        peak = std::max(peak, session.Entities().EntityCount());
+    }
+    RecordProperty("warm_up_peak", warmUpPeak);
+    RecordProperty("later_peak", laterPeak);
+    EXPECT_GT(warmUpPeak, 0);
+    EXPECT_LE(laterPeak, warmUpPeak);
+}
+
 TEST_F(GeneratedBattleTest, RefusesOneCountryOnBothSides) {
     GeneratedBattle battle;
     battle.sides[0] = battle.sides[1] = CountryOwner::Usa;

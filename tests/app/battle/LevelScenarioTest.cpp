@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -61,7 +62,7 @@ TEST(LevelScenario, ReadsActionsInFrameOrderKeepingTheFilesOrderWithinAFrame) {
 TEST(LevelScenario, BrokenFilesAreRefusedNamingLineAndField) {
     struct Case {
         const char* name;
-        const char* text;
+        std::string text;
         const char* message;  // after "<file>:"
     };
     const Case cases[] = {
@@ -82,10 +83,15 @@ TEST(LevelScenario, BrokenFilesAreRefusedNamingLineAndField) {
          "actions[0].select: expected a unit id"},
         {"short point", "{ \"scene\": \"Level1\", \"actions\": [ { \"frame\": 3, \"tap\": [0, 0] } ] }",
          "actions[0].tap: expected a world point [x, y, z]"},
-        {"coordinate too big for a float", "{ \"scene\": \"Level1\", \"actions\": [\n  { \"frame\": 3, \"tap\": [0, 0, 1e39] } ] }",
-         "2:31: actions[0].tap: coordinate 1e+39 is not a finite float"},
         {"call without operation", "{ \"scene\": \"Level1\", \"actions\": [ { \"frame\": 3, \"call\": \"Game States\" } ] }",
          "actions[0].operation: expected the name of an operation"},
+        // Texts that used to crash or hold the runner.
+        {"number beyond double", "{ \"scene\": \"Level1\",\n  \"frames\": 1e309 }", "2:13: not valid JSON: number 1e309"},
+        {"frames beyond int64", "{ \"scene\": \"Level1\", \"frames\": 1e300 }", "frames: expected a frame count"},
+        {"tap beyond float", "{ \"scene\": \"Level1\", \"actions\": [ { \"frame\": 3, \"tap\": [1e39, 0, 0] } ] }",
+         "actions[0].tap: expected a world point [x, y, z] within the float range"},
+        {"deep nesting", "{ \"scene\": \"Level1\", \"actions\": [ 4, " + std::string(300, '[') + " ] }",
+         "1:292: not valid JSON: nested deeper than 256 levels"},
         {"operation without call", "{ \"scene\": \"Level1\", \"actions\": [ { \"frame\": 3, \"select\": 0, \"operation\": \"Pause\" } ] }",
          "actions[0].operation: belongs to a \"call\""},
     };
@@ -98,6 +104,16 @@ TEST(LevelScenario, BrokenFilesAreRefusedNamingLineAndField) {
         EXPECT_EQ(error.rfind(file.path().string() + ":", 0), 0u) << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
+}
+
+TEST(LevelScenario, AFifoIsRefusedNotWaitedOn) {
+    ScenarioFile file("{}");
+    std::filesystem::remove(file.path());
+    ASSERT_EQ(::mkfifo(file.path().c_str(), 0644), 0);
+    LevelScenario s;
+    std::string error;
+    EXPECT_FALSE(LevelScenario::Load(file.path(), s, error));
+    EXPECT_EQ(error, file.path().string() + ": cannot be read: not a regular file");
 }
 
 TEST(LevelScenario, MissingFileIsNamed) {

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "../../engine/audio/RecordingAudioOutput.h"
 #include "BattleSession.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/input/InputEvent.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -78,6 +80,42 @@ TEST_F(MainMenuTest, EachMenuButtonReachesItsSceneThroughTheLoadingScene) {
         // Back to the menu for the next button, as its own back buttons would.
         ASSERT_TRUE(session.LoadScene("MainMenu"));
     }
+}
+
+// The menus' sound as a player meets it: the menu music from the main menu on, a click for each
+// button, the same music playing on through the settings and back, the battle music in a level.
+TEST_F(MainMenuTest, ButtonsClickAndTheMenuMusicPlaysOnUntilTheBattle) {
+    auto recording = std::make_unique<audiotest::RecordingAudioOutput>();
+    audiotest::RecordingAudioOutput& output = *recording;
+    eng::AudioDevice::SetOutput(std::move(recording));
+    auto Count = [&](const std::string& clip, bool playingOnly) {
+        int n = 0;
+        for (const auto& v : output.voices) n += v.clip == clip && (v.playing || !playingOnly) ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(RunUntil("MainMenu"));
+    session.Frame();
+    EXPECT_EQ(Count("sounds/MenuTheme.wav", true), 1);
+
+    Click("Menu/Settings");
+    ASSERT_TRUE(RunUntil("Settings"));
+    session.Frame();
+    EXPECT_EQ(Count("sounds/Click.wav", false), 1);
+    Click("Settings Screen/Back");
+    ASSERT_TRUE(RunUntil("MainMenu"));
+    session.Frame();
+    EXPECT_EQ(Count("sounds/Click.wav", false), 2);
+    EXPECT_EQ(Count("sounds/MenuTheme.wav", false), 1) << "the music started again";
+    EXPECT_EQ(Count("sounds/MenuTheme.wav", true), 1);
+
+    Click("Menu/Battle");
+    ASSERT_TRUE(RunUntil("Level1"));
+    session.Frame();
+    EXPECT_EQ(Count("sounds/MenuTheme.wav", true), 0);
+    EXPECT_EQ(Count("sounds/BattleTheme.wav", true), 1);
+    session.LoadScene("Startup");
+    session.Frame();
+    eng::AudioDevice::SetOutput(nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -101,10 +106,10 @@ TEST(AudioDeviceTest, DummyDevicePlaysStopsAndTellsVoicesApart) {
     ASSERT_TRUE(output) << error;
     // Long enough that it cannot end while the test looks at it.
     auto clip = audiotest::Clip("long", 30.0f);
-    VoiceHandle first = output->Play(*clip, false, 1.0f);
+    VoiceHandle first = output->Play(*clip, false, 1.0f, {});
     ASSERT_TRUE(first.IsValid());
     EXPECT_TRUE(output->IsPlaying(first));
-    VoiceHandle second = output->Play(*clip, true, 0.5f);
+    VoiceHandle second = output->Play(*clip, true, 0.5f, {});
     EXPECT_NE(first.channel, second.channel);
     output->Stop(first);
     EXPECT_FALSE(output->IsPlaying(first));
@@ -112,12 +117,105 @@ TEST(AudioDeviceTest, DummyDevicePlaysStopsAndTellsVoicesApart) {
     output->Stop(second);
 
     // A handle whose voice ended does not control the next voice on its channel.
-    VoiceHandle third = output->Play(*clip, false, 1.0f);
+    VoiceHandle third = output->Play(*clip, false, 1.0f, {});
     EXPECT_EQ(third.channel, first.channel);
     EXPECT_FALSE(output->IsPlaying(first));
     output->Stop(first);
     EXPECT_TRUE(output->IsPlaying(third));
     EXPECT_FALSE(output->IsPlaying(VoiceHandle{}));
+}
+
+// A steady 440 Hz tone as 16-bit mono WAV.
+std::vector<uint8_t> ToneWav(float seconds, uint32_t rate = 44100) {
+    const uint32_t samples = uint32_t(seconds * float(rate));
+    std::vector<uint8_t> out;
+    auto text = [&](const char* s) { out.insert(out.end(), s, s + 4); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(v >> 8));
+    };
+    text("RIFF");
+    u32(36 + samples * 2);
+    text("WAVE");
+    text("fmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    text("data");
+    u32(samples * 2);
+    for (uint32_t i = 0; i < samples; ++i)
+        u16(uint16_t(int16_t(16000 * std::sin(2 * 3.14159265 * 440 * double(i) / rate))));
+    return out;
+}
+
+// What the disk driver writes, while the device plays in real time: the position effect pans
+// and dims a placed voice, and a centred one sounds the same on both sides.
+TEST(AudioDeviceTest, PlacedVoicesArePannedAndDimmedOnTheDevice) {
+    TempFolder folder;
+    const std::filesystem::path raw = folder.Root() / "out.raw";
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv file("SDL_DISKAUDIOFILE", raw.c_str());
+    std::string error;
+    auto output = SdlAudioOutput::Open(&error);
+    ASSERT_TRUE(output) << error;
+    std::string why;
+    auto tone = AudioClip::FromWav(ToneWav(5.0f), "tone", &why);
+    ASSERT_TRUE(tone) << why;
+
+    struct Case {
+        VoicePlacement placement;
+        double leftOverRight;  // the level of the left channel against the right, roughly
+        double level;          // of the louder side against a centred voice
+    };
+    const std::vector<Case> cases = {{{0, 0}, 1.0, 1.0}, {{90, 0}, 0.0, 1.0}, {{270, 0}, 1e9, 1.0}, {{0, 0.5f}, 1.0, 0.5}};
+    // Where in the file each case's voice sounds: from a little after it starts, for 0.2 s.
+    std::vector<size_t> starts;
+    auto WaitForBytes = [&](std::uintmax_t bytes) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::error_code ec;
+        while (std::filesystem::file_size(raw, ec) < bytes && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    std::error_code ec;
+    for (const Case& c : cases) {
+        const std::uintmax_t at = std::filesystem::file_size(raw, ec);
+        VoiceHandle v = output->Play(*tone, false, 1.0f, c.placement);
+        ASSERT_TRUE(v.IsValid());
+        starts.push_back(size_t(at) + 3 * 4096);
+        WaitForBytes(at + 3 * 4096 + 44100 / 5 * 4 + 4096);
+        output->Stop(v);
+    }
+    output.reset();
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto Rms = [&](size_t from, int channel) {
+        double sum = 0;
+        size_t n = 0;
+        for (size_t i = from / 4; i < from / 4 + 44100 / 5 && (i + 1) * 4 <= bytes.size(); ++i, ++n) {
+            int16_t s;
+            std::memcpy(&s, bytes.data() + i * 4 + size_t(channel) * 2, 2);
+            sum += double(s) * s;
+        }
+        return n ? std::sqrt(sum / double(n)) : 0.0;
+    };
+    const double centred = Rms(starts[0], 0);
+    ASSERT_GT(centred, 1000);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const double left = Rms(starts[i], 0), right = Rms(starts[i], 1);
+        const Case& c = cases[i];
+        if (c.leftOverRight == 1.0) EXPECT_NEAR(left / right, 1.0, 0.05);
+        else if (c.leftOverRight < 1) EXPECT_LT(left, right * 0.2);
+        else EXPECT_LT(right, left * 0.2);
+        EXPECT_NEAR(std::max(left, right) / centred, c.level, 0.1);
+    }
 }
 
 TEST(AudioDeviceTest, WithoutADeviceEverythingIsSilentAndSaidOnce) {
@@ -130,7 +228,7 @@ TEST(AudioDeviceTest, WithoutADeviceEverythingIsSilentAndSaidOnce) {
     EXPECT_EQ(log.errors.size(), 1u);
 
     auto clip = audiotest::Clip("shot");
-    VoiceHandle v = AudioDevice::Output().Play(*clip, false, 1.0f);
+    VoiceHandle v = AudioDevice::Output().Play(*clip, false, 1.0f, {});
     EXPECT_FALSE(v.IsValid());
     EXPECT_FALSE(AudioDevice::Output().IsPlaying(v));
 }

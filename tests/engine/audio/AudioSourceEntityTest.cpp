@@ -104,6 +104,48 @@ TEST_F(SoundSources, TemplateSourcePlaysOnceForEachNewInstanceAndNeverOnTheTempl
     EXPECT_NE(em.GetComponentObject<AudioSource>(a), em.GetComponentObject<AudioSource>(sound));
 }
 
+// A shot is heard from where its instance was put, not from where its template stands.
+TEST_F(SoundSources, SpatialSourceSoundsFromItsInstancesPosition) {
+    WriteText("templates/ShotSound.json", R"({ "position": [0, 0, 500], "scripts": [
+        { "type": "AudioSource", "clip": { "clip": "sounds/Death.wav" }, "spatial": true,
+          "minDistance": 10, "maxDistance": 1000 } ] })");
+    Entity sound = BakeFromContent("ShotSound");
+    AudioMixer::Default().SetListener({0, 0, 0}, {1, 0, 0});
+    ASSERT_TRUE(em.GetComponentObject<AudioSource>(sound)->Spatial());
+    Entity shot = em.Instantiate(sound);
+    em.SetComponentData(shot, LocalTransform::FromPosition({-40, 0, 0}));
+    world.Update(1 / 60.0f);
+    const std::vector<RecordingAudioOutput::Voice> voices = output->voices;
+    AudioMixer::Default().ClearListener();
+    ASSERT_EQ(voices.size(), 1u);
+    EXPECT_NEAR(voices[0].placement.angle, 270, 1e-3f);
+    EXPECT_NEAR(voices[0].placement.distance, 0.75f, 1e-4f);
+}
+
+// A shot or death sound is an entity of its own: it must go once its clip has played, or a long
+// battle keeps every sound it ever made. A source on an entity that is more than the sound stays.
+TEST_F(SoundSources, AnInstanceThatIsOnlyASoundGoesWhenItsClipHasPlayed) {
+    WriteText("templates/DeathSound.json", R"({ "scripts": [
+        { "type": "AudioSource", "clip": { "clip": "sounds/Death.wav" } } ] })");
+    WriteText("templates/Unit.json", R"({ "scripts": [
+        { "type": "AudioSource", "clip": { "clip": "sounds/Death.wav" } } ], "children": [ { "name": "Hull" } ] })");
+    Entity sound = BakeFromContent("DeathSound");
+    Entity unit = em.Instantiate(BakeFromContent("Unit"));
+    Entity a = em.Instantiate(sound);
+    world.Update(1 / 60.0f);
+    ASSERT_EQ(output->Playing(), 2);
+    int frames = 1;
+    while (em.Exists(a) && frames < 60) {
+        world.Update(1 / 60.0f);
+        ++frames;
+    }
+    EXPECT_FALSE(em.Exists(a));
+    EXPECT_GE(frames, 15);  // not before its 0.25 s clip has played
+    EXPECT_LE(frames, 17);
+    EXPECT_TRUE(em.Exists(unit));
+    EXPECT_TRUE(em.Exists(sound));  // the template stays
+}
+
 TEST_F(SoundSources, SourceThatDoesNotPlayOnAwakeWaitsToBeAsked) {
     WriteText("templates/Tank.json", R"({ "scripts": [
         { "type": "AudioSource", "clip": { "clip": "sounds/Engine.wav" }, "loop": true,

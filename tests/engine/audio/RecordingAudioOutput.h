@@ -21,12 +21,13 @@ public:
         bool loop = false;
         float gain = 0;
         bool playing = true;
+        eng::VoicePlacement placement;
     };
     std::vector<Voice> voices;  // in the order they were started
 
-    eng::VoiceHandle Play(const eng::AudioClip& clip, bool loop, float gain) override {
+    eng::VoiceHandle Play(const eng::AudioClip& clip, bool loop, float gain, const eng::VoicePlacement& placement) override {
         eng::VoiceHandle h{int32_t(voices.size()), NextSerial()};
-        voices.push_back({h, clip.Name(), loop, gain, true});
+        voices.push_back({h, clip.Name(), loop, gain, true, placement});
         return h;
     }
     void Stop(eng::VoiceHandle voice) override {
@@ -38,6 +39,9 @@ public:
     }
     void SetGain(eng::VoiceHandle voice, float gain) override {
         if (Voice* v = Find(voice)) v->gain = gain;
+    }
+    void SetPlacement(eng::VoiceHandle voice, const eng::VoicePlacement& placement) override {
+        if (Voice* v = Find(voice)) v->placement = placement;
     }
 
     // The clip came to its end.

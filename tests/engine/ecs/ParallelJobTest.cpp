@@ -18,7 +18,7 @@ struct Seen {
 struct Spawned {};
 
 struct StepJob {
-    ComponentLookup<Pos> positions;
+    ComponentLookup<Vel> velocities;
     EntityCommandBuffer::ParallelWriter ECB;
     Entity prefab;
     Entity first;
@@ -26,8 +26,9 @@ struct StepJob {
         p.x += v.x;
         p.y += v.y * 0.5f;
         seen.sortKey = key;
-        // Reading another entity through a lookup is allowed, and only writes to self.
-        seen.neighbourSum = int(positions[first].y);
+        // Reading another entity through a lookup is allowed for what no job writes: its velocity,
+        // not the position its own job is moving at the same time.
+        seen.neighbourSum = int(velocities[first].x) + int(v.y);
         if (key.Value % 7 == 0) {
             Entity s = ECB.Instantiate(key, prefab);
             ECB.SetComponent(key, s, Pos{p.x, float(key.Value)});
@@ -43,13 +44,13 @@ std::vector<std::pair<Pos, Seen>> RunWith(int workers) {
     Entity first{};
     for (int i = 0; i < 20000; ++i) {
         Entity e = em.CreateEntity<Pos, Vel, Seen>();
-        if (i == 0) first = e;
+        if (i == 3) first = e;
         em.SetComponentData(e, Vel{float(i % 13), float(i % 5)});
     }
     auto query = QueryBuilder().WithAll<Pos, Vel, Seen>().Build(em);
     for (int frame = 0; frame < 3; ++frame) {
         EntityCommandBuffer ecb;
-        StepJob job{ComponentLookup<Pos>(em), ecb.AsParallelWriter(), prefab, first};
+        StepJob job{ComponentLookup<Vel>(em), ecb.AsParallelWriter(), prefab, first};
         ScheduleParallel(job, query);
         ecb.Playback(em);
     }

@@ -127,13 +127,19 @@ TEST_F(RenderShapesBakingTest, FlashesAreStampedWhenTheirInstanceFirstAppears) {
     const Entity first = em.Instantiate(prefab);
     EXPECT_LT(em.GetComponentData<RenderFlash>(first).BornAt, 0.0);
     world.Update(0.25f);
+    EXPECT_DOUBLE_EQ(em.GetComponentData<RenderFlash>(first).BornAt, 0.75);
+    const RenderFlash stamped = em.GetComponentData<RenderFlash>(first);
     const Entity second = em.Instantiate(prefab);
     world.Update(0.25f);
-    EXPECT_DOUBLE_EQ(em.GetComponentData<RenderFlash>(first).BornAt, 0.75);
+    EXPECT_FALSE(em.Exists(first));  // its 0.1 s are over: destroyed, not kept for the battle's life
     EXPECT_DOUBLE_EQ(em.GetComponentData<RenderFlash>(second).BornAt, 1.0);
     EXPECT_LT(em.GetComponentData<RenderFlash>(prefab).BornAt, 0.0);  // templates are left alone
+    world.Update(0.05f);
+    EXPECT_TRUE(em.Exists(second));  // still within its time
+    world.Update(0.05f);
+    EXPECT_FALSE(em.Exists(second));
+    EXPECT_TRUE(em.Exists(prefab));
 
-    const RenderFlash stamped = em.GetComponentData<RenderFlash>(first);
     EXPECT_TRUE(stamped.IsVisible(0.75));
     EXPECT_TRUE(stamped.IsVisible(0.84));
     EXPECT_FALSE(stamped.IsVisible(0.86));

@@ -164,6 +164,39 @@ TEST_F(ShapeRendererTest, EveryBatchOfAKindIsDrawnWithOneCall) {
     EXPECT_TRUE(Near(gl.device->ReadPixels(target.get()).GetPixel(80, 60), Sky));
 }
 
+TEST_F(ShapeRendererTest, AShapeSentAsARectangleIsWholeHoweverManyPointsCameBeforeIt) {
+    // A long flat box across the view is sent as a rectangle, small boxes far off as points.
+    ShapeInstance plank = Box;
+    plank.model = math::trs(float3(0, 0.2f, 0), math::identity(), float3(14, 0.4f, 1));
+    auto render = [&](int points) {
+        ShapeRenderer& r = *gl.renderer;
+        r.BeginFrame(DownwardCamera(target.get()));
+        for (int i = 0; i < points; ++i) {
+            ShapeInstance small = Box;
+            small.model = math::trs(float3(-6.0f + 1.5f * float(i), 0.2f, 8), math::identity(), float3(0.4f));
+            r.DrawInstances(ShapeKind::Box, std::span(&small, 1));
+        }
+        r.DrawInstances(ShapeKind::Box, std::span(&plank, 1));
+        r.EndFrame();
+        EXPECT_EQ(r.LastFrameStats().rectangles, 1);
+        return gl.device->ReadPixels(target.get());
+    };
+    const Image alone = render(0);
+    for (int points = 1; points <= 3; ++points) {
+        SCOPED_TRACE(std::to_string(points) + " points first");
+        const Image after = render(points);
+        int differing = 0;
+        // The rows the plank covers (the small boxes stand further up the screen).
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x) {
+                const bool plankHere = Near(alone.GetPixel(x, y), Lit(Red, {0, 1, 0})) ||
+                                       Near(alone.GetPixel(x, y), Lit(Red, {0, 0, -1}));
+                if (plankHere && !Near(after.GetPixel(x, y), alone.GetPixel(x, y))) ++differing;
+            }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 // A narrow lens far away looks almost straight at the shape, so its outline on screen is its
 // outline in the x-y plane.
 Camera SideCamera(RenderTarget* target) {

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
 
 #include "TestScripts.h"
 #include "engine/scene/ContentDatabase.h"
@@ -29,8 +32,54 @@ std::string Joined(const std::vector<ContentError>& errors) {
     return s;
 }
 
+// A chain of `depth` objects, each the only child of the one before.
+std::string NestedChildren(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "{\"name\": \"N\", \"children\": [";
+    text += "{}";
+    for (int i = 0; i < depth; ++i) text += "]}";
+    return text;
+}
+
+// Every file under `root` and its bytes: loading must not change the content folder.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        std::error_code ec;
+        if (!entry.is_regular_file(ec)) {
+            files[entry.path().string()] = "(not a regular file)";
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
 const std::vector<BrokenCase>& Cases() {
     static const std::vector<BrokenCase> cases = {
+        // Texts that used to crash the loader: each is an error like any other.
+        {"NumberBeyondDouble",
+         {{"templates/units/A.json", "{\n  \"name\": \"A\",\n  \"scale\": 1e309\n}"}},
+         "templates/units/A.json", 3, 12, "", "", "number 1e309 is beyond the range of a double", {"units/A"}},
+        {"NegativeBeyondDouble",
+         {{"templates/units/A.json", "{ \"scripts\": [ { \"type\": \"TestShell\", \"speed\": -1E99999 } ] }"}},
+         "templates/units/A.json", 1, 48, "", "", "beyond the range of a double", {"units/A"}},
+        {"FloatBeyondFloat",
+         {{"templates/units/A.json", "{ \"scripts\": [ { \"type\": \"TestShell\",\n    \"speed\": 1e39 } ] }"}},
+         "templates/units/A.json", 2, 5, "A", "speed", "number 1e+39 is beyond the range of a float", {"units/A"}},
+        {"DeepArrays",
+         {{"templates/units/A.json", "{\"name\": \"A\",\n \"x\": " + std::string(40000, '[') + std::string(40000, ']') + "}"}},
+         "templates/units/A.json", 2, 262, "", "", "nested deeper than 256 levels", {"units/A"}},
+        {"DeepUnclosedArrays",
+         {{"templates/units/A.json", std::string(40000, '[')}},
+         "templates/units/A.json", 1, 257, "", "", "nested deeper than 256 levels", {"units/A"}},
+        {"DeepChildren",
+         {{"templates/units/A.json", NestedChildren(15000)}},
+         "templates/units/A.json", 1, 0, "", "", "nested deeper than 256 levels", {"units/A"}},
+        {"HugeEchoedValue",
+         {{"templates/units/A.json", "{ \"scripts\": [ { \"type\": \"" + std::string(5000000, 'Q') + "\" } ] }"}},
+         "templates/units/A.json", 1, 0, "A", "type", "unknown script type 'QQQQQQQQ", {"units/A"}},
         {"MalformedJson",
          {{"templates/units/A.json", R"({
   "name": "A",
@@ -215,9 +264,11 @@ TEST_P(BrokenContent, ErrorNamesFileLineAndFieldAndNothingIsHalfLoaded) {
     TempContent content;
     content.Write("templates/shells/Bullet.json", R"({ "scripts": [ { "type": "TestShell" } ] })");
     for (const auto& [path, text] : c.files) content.Write(path, text);
+    const auto before = Snapshot(content.Root());
 
     ContentDatabase db(registry, content.Root());
     std::vector<ContentError> errors = db.LoadTemplates();
+    EXPECT_TRUE(Snapshot(content.Root()) == before) << "the content folder changed";
 
     std::string file = (content.Root() / c.file).generic_string();
     bool found = false;
@@ -226,6 +277,8 @@ TEST_P(BrokenContent, ErrorNamesFileLineAndFieldAndNothingIsHalfLoaded) {
                           e.object == c.object && e.field == c.field && e.message.find(c.message) != std::string::npos);
         // Errors belong to the broken files only.
         EXPECT_EQ(e.file.find("Bullet"), std::string::npos) << e.ToString();
+        // Echoed names and values are cut: a report stays readable whatever the file holds.
+        EXPECT_LT(e.ToString().size(), 1500u);
     }
     EXPECT_TRUE(found) << "wanted " << c.file << ":" << c.line << ":" << c.column << " object '" << c.object
                        << "' field '" << c.field << "': " << c.message << "\ngot:\n"
@@ -277,4 +330,49 @@ TEST(ContentErrors, SceneWithAnErrorIsNotBuilt) {
     EXPECT_EQ(db.LoadScene("Missing", errors), nullptr);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].message, "no such scene");
+}
+
+// Entries of the content folders that cannot be read as files: reported by name and skipped,
+// without blocking (a FIFO) or aborting the walk (a symlink loop); the rest loads.
+TEST(ContentErrors, UnreadableEntriesAreReportedAndTheRestLoads) {
+    struct Special {
+        const char* name;
+        std::string path;  // under content/
+        std::function<void(const std::filesystem::path&)> make;
+        std::string message;
+    } specials[] = {
+        {"SymlinkLoop", "templates/units/Loop.json",
+         [](const std::filesystem::path& p) { std::filesystem::create_symlink(p.filename(), p); },
+         "cannot read it: Too many levels of symbolic links"},
+        {"Fifo", "templates/units/Pipe.json", [](const std::filesystem::path& p) { ::mkfifo(p.c_str(), 0644); },
+         "not a regular file"},
+    };
+    for (const Special& c : specials) {
+        SCOPED_TRACE(c.name);
+        ScriptRegistry registry;
+        RegisterTestScripts(registry);
+        TempContent content;
+        content.Write("templates/units/Good.json", R"({ "scripts": [ { "type": "TestShell" } ] })");
+        content.Write("scenes/Level.json", R"({ "objects": [ { "include": "units/Good" } ] })");
+        c.make(content.Root() / c.path);
+        // The same entry beside the scenes, under a scene's name: it must not hide the others.
+        c.make(content.Root() / "scenes" / std::filesystem::path(c.path).filename());
+        const auto before = Snapshot(content.Root());
+
+        ContentDatabase db(registry, content.Root());
+        std::vector<ContentError> errors = db.LoadTemplates();
+        ASSERT_EQ(errors.size(), 1u) << Joined(errors);
+        EXPECT_EQ(errors[0].file, (content.Root() / c.path).generic_string());
+        EXPECT_NE(errors[0].message.find(c.message), std::string::npos) << errors[0].ToString();
+        EXPECT_NE(db.FindTemplate("units/Good"), nullptr);
+
+        EXPECT_EQ(db.SceneNames(), std::vector<std::string>{"Level"});
+        std::vector<ContentError> sceneErrors;
+        EXPECT_NE(db.LoadScene("Level", sceneErrors), nullptr) << Joined(sceneErrors);
+        const std::string special = std::filesystem::path(c.path).stem().string();
+        EXPECT_EQ(db.LoadScene(special, sceneErrors), nullptr);
+        ASSERT_EQ(sceneErrors.size(), 1u);
+        EXPECT_NE(sceneErrors[0].message.find(c.message), std::string::npos) << sceneErrors[0].ToString();
+        EXPECT_TRUE(Snapshot(content.Root()) == before);
+    }
 }

@@ -6,6 +6,7 @@
 #include "UiTestScene.h"
 #include "engine/ui/BindingRegistry.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/StartCalls.h"
 #include "engine/ui/Text.h"
 
 namespace eng {
@@ -21,6 +22,7 @@ public:
     void Scale(float f) { calls.push_back("Scale " + std::to_string(f)); }
     void Name(std::string s) { calls.push_back("Name " + s); }
     virtual void Select() { calls.push_back("Counter.Select"); }
+    void Pick(Counter* other) { calls.push_back("Pick " + (other ? other->GetGameObject().name : "none")); }
 
     static void Bindings(BindingType<Counter>& t) {
         t.Method("Hit", &Counter::Hit);
@@ -29,6 +31,7 @@ public:
         t.Method("Scale", &Counter::Scale);
         t.Method("Name", &Counter::Name);
         t.Method("Select", &Counter::Select);
+        t.Method("Pick", &Counter::Pick);
     }
 };
 class SpecialCounter : public Counter {
@@ -154,6 +157,40 @@ TEST_F(UiInteraction, BindingsOfABaseServeDerivedScriptsVirtually) {
     s.Frame();
     s.ClickOn(button.GetGameObject());
     EXPECT_EQ(special.calls, std::vector<std::string>{"SpecialCounter.Select"});
+}
+
+TEST_F(UiInteraction, ACallCanPassAScriptOfTheTypeTheOperationTakes) {
+    auto& special = s.scene->CreateObject("Special").AddScript<SpecialCounter>();
+    Button& button = UiTestScene::AddButton(canvas, "B", {10, 10}, {100, 50});
+    PersistentCall pick{&counter, "Pick", false, 0, 0, {}};
+    pick.objectArgument = &special;
+    PersistentCall wrongType = pick;
+    wrongType.objectArgument = &button;  // a Button is no Counter: the operation gets none
+    button.onClick = {pick, wrongType};
+    s.Frame();
+    s.ClickOn(button.GetGameObject());
+    EXPECT_EQ(counter.calls, (std::vector<std::string>{"Pick Special", "Pick none"}));
+    EXPECT_TRUE(s.errors.empty()) << s.errors.front();
+
+    PersistentCall missing{&counter, "Pick", false, 0, 0, {}};
+    EXPECT_EQ(BindingRegistry::Default().Problem(missing), "'Pick' takes a script: give it as \"object\"");
+}
+
+// Counts its start among the counter's calls.
+class Starter : public Script {
+public:
+    Counter* counter = nullptr;
+    void Start() override { counter->calls.push_back("started"); }
+};
+
+TEST_F(UiInteraction, StartCallsAreMadeOnceAfterTheScenesStartCallbacks) {
+    // Ahead of the script it must wait for, in hierarchy order.
+    auto& calls = s.scene->CreateObject("Start Calls").AddScript<StartCalls>();
+    calls.onStart.push_back(PersistentCall{&counter, "Hit", false, 0, 0, {}});
+    s.scene->CreateObject("Starter").AddScript<Starter>().counter = &counter;
+    s.Frame(3);
+    EXPECT_EQ(counter.calls, (std::vector<std::string>{"started", "Hit"}));
+    EXPECT_TRUE(s.errors.empty()) << s.errors.front();
 }
 
 TEST_F(UiInteraction, CallsThatCannotBeMadeAreNamedOnceWhenTheButtonWakes) {

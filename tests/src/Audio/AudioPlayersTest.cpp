@@ -60,22 +60,47 @@ protected:
     std::vector<std::string> Played() const { return output->PlayedClips(); }
 };
 
-TEST_F(AudioPlayers, PlayerBringsASoundSourceAndSurvivesSceneChangesWithoutADuplicateCheck) {
-    auto MakeMenu = [] {
+// Each load of a scene with a player used to add one more persistent copy, doubling clicks and
+// music. The newest click player stays (the scene's buttons were handed that one); music with
+// the same pieces plays on undisturbed, music with other pieces takes over.
+TEST_F(AudioPlayers, OnePlayerOfEachKindSurvivesSceneChanges) {
+    auto MakeScene = [](const char* piece) {
         auto scene = std::make_unique<eng::Scene>("Menu");
         scene->CreateObject("ClickPlayer").AddScript<BasicAudioPlayer>();
+        eng::GameObject& music = scene->CreateObject("Music");
+        AddSource(music, "").group = eng::AudioMixerGroup::Music;
+        music.AddScript<MusicAudioPlayer>().musicClips = {eng::AudioClipRef{piece}};
         return scene;
     };
-    runtime->ReplaceScene(MakeMenu());
+    auto Survivors = [&] {
+        std::vector<std::string> names;
+        for (const auto& root : runtime->PersistentScene().Roots()) names.push_back(root->name);
+        return names;
+    };
+    runtime->ReplaceScene(MakeScene("sounds/test/MusicA.wav"));
     eng::GameObject* player = runtime->ActiveScene().Find("ClickPlayer");
     ASSERT_TRUE(player);
     EXPECT_TRUE(player->GetScript<eng::AudioSourceAuthoring>());
     Frame();  // start: off to the persistent scene
-    EXPECT_EQ(runtime->PersistentScene().Roots().size(), 1u);
+    EXPECT_EQ(Survivors(), (std::vector<std::string>{"ClickPlayer", "Music"}));
+    ASSERT_EQ(Played(), (std::vector<std::string>{"sounds/test/MusicA.wav"}));
 
-    runtime->ReplaceScene(MakeMenu());
+    for (int load = 0; load < 3; ++load) {
+        runtime->ReplaceScene(MakeScene("sounds/test/MusicA.wav"));
+        eng::GameObject* newest = runtime->ActiveScene().Find("ClickPlayer");
+        Frame();
+        EXPECT_EQ(Survivors(), (std::vector<std::string>{"Music", "ClickPlayer"})) << load;
+        EXPECT_EQ(runtime->PersistentScene().Roots().back().get(), newest) << load;
+        EXPECT_EQ(output->voices.size(), 1u) << "the same music plays on";
+        EXPECT_TRUE(output->voices[0].playing);
+    }
+
+    runtime->ReplaceScene(MakeScene("sounds/test/MusicB.wav"));
     Frame();
     EXPECT_EQ(runtime->PersistentScene().Roots().size(), 2u);
+    ASSERT_EQ(Played(), (std::vector<std::string>{"sounds/test/MusicA.wav", "sounds/test/MusicB.wav"}));
+    EXPECT_FALSE(output->voices[0].playing);
+    EXPECT_EQ(output->Playing(), 1);
 }
 
 TEST_F(AudioPlayers, ClickWhileTheLastStillSoundsRestartsIt) {

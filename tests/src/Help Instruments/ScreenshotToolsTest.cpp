@@ -511,7 +511,8 @@ TEST_F(SceneCapture, AFailedWriteIsAnErrorLineAndNoSavedLine) {
     EXPECT_EQ(errors[0].rfind("Screenshot not saved to '" + ExpectedPath() + "': ", 0), 0u) << errors[0];
 }
 
-TEST_F(ScreenshotTools, WithoutADrawingTheToolsSaySoAndTakeNothing) {
+// The capture tool sits in the game's scenes, which also run headless: there it keeps quiet.
+TEST_F(ScreenshotTools, WithoutADrawingTheToolsTakeNothingAndOnlyTheIconStudioSaysSo) {
     IScreenshotRenderer::SetCurrent(nullptr);
     auto scene = std::make_unique<eng::Scene>("Headless");
     scene->CreateObject("Screenshots").AddScript<SceneScreenshotHandler>();
@@ -519,9 +520,7 @@ TEST_F(ScreenshotTools, WithoutADrawingTheToolsSaySoAndTakeNothing) {
     runtime.ReplaceScene(std::move(scene));
     Frame();
     Frame({eng::InputEvent::KeyDown(eng::KeyCode::P)});
-    EXPECT_EQ(errors, (std::vector<std::string>{
-                          "SceneScreenshotHandler on 'Screenshots': nothing draws the scene, no screenshots",
-                          "PrefabScreenshot on 'Icons': nothing draws the scene, no icons taken"}));
+    EXPECT_EQ(errors, (std::vector<std::string>{"PrefabScreenshot on 'Icons': nothing draws the scene, no icons taken"}));
     EXPECT_TRUE(info.empty());
     EXPECT_TRUE(FilesInFolder().empty());
 }

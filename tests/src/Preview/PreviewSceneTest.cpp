@@ -19,6 +19,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/LocalizedLabel.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "src/BattleTestWorld.h"
 
 namespace {
@@ -94,22 +95,45 @@ TEST(PreviewScene, LoadsWithEveryCountrysUnitsAndWorkingButtons) {
     };
     for (CountryOwner c : {CountryOwner::Usa, CountryOwner::Ger, CountryOwner::Sov}) EXPECT_EQ(ofCountry(c).size(), 4u);
 
-    // At start: the American buttons, nothing on the stage.
+    // At start: the American buttons, and the catalogue's first unit on the stage and in the panel.
     auto sameSet = [](std::vector<UnitPreviewer*> a, std::vector<UnitPreviewer*> b) {
         std::sort(a.begin(), a.end());
         std::sort(b.begin(), b.end());
         return a == b;
     };
     EXPECT_TRUE(sameSet(p.Shown(), ofCountry(CountryOwner::Usa)));
-    EXPECT_EQ(handler->currentUnit.Get(), nullptr);
+    UnitPreviewer* first = handler->GetPreviewers().front();
+    EXPECT_EQ(handler->currentUnit.Get(), first);
+    ASSERT_NE(shower->currentPreviewer.Get(), nullptr);
+    EXPECT_EQ(shower->currentPreviewer->unitNameKey, first->unitNameKey);
+    EXPECT_EQ(panel->unitHealthText->text, std::to_string(first->GetInfo().unitHealth));
+    EXPECT_EQ(panel->unitNameText->StringReference.entryReference, first->unitNameKey);
 
-    // A country button shows that country's units, and the first time the catalogue's first unit.
+    // The title stands clear of every flag and its name, on a screen of the reference size.
+    {
+        eng::UiSystem ui({&p.runtime, nullptr, nullptr, nullptr, 1280, 720});
+        const auto title = ui.ScreenRectOf(*p.Object("Preview Screen/Title"));
+        ASSERT_TRUE(title);
+        for (const char* country : {"Usa", "Ger", "Sov"})
+            for (const std::string part : {"", "/Label"}) {
+                const std::string path = std::string("Preview Screen/Countries/") + country + part;
+                const auto r = ui.ScreenRectOf(*p.Object(path));
+                ASSERT_TRUE(r) << path;
+                const bool apart = r->max.x <= title->min.x || title->max.x <= r->min.x || r->max.y <= title->min.y ||
+                                   title->max.y <= r->min.y;
+                EXPECT_TRUE(apart) << path << " overlaps the title";
+            }
+    }
+
+    // A country button shows that country's units, and its first unit.
     ASSERT_NE(p.ButtonAt("Preview Screen/Countries/Ger"), nullptr);
     p.ButtonAt("Preview Screen/Countries/Ger")->Press();
     p.Frame();
     EXPECT_TRUE(sameSet(p.Shown(), ofCountry(CountryOwner::Ger)));
-    EXPECT_EQ(handler->currentUnit.Get(), handler->GetPreviewers().front());
-    EXPECT_EQ(panel->unitHealthText->text, std::to_string(handler->GetPreviewers().front()->GetInfo().unitHealth));
+    UnitPreviewer* german = ofCountry(CountryOwner::Ger).front();
+    EXPECT_EQ(handler->currentUnit.Get(), german);
+    EXPECT_EQ(shower->currentPreviewer->unitNameKey, german->unitNameKey);
+    EXPECT_EQ(panel->unitHealthText->text, std::to_string(german->GetInfo().unitHealth));
 
     // A unit button shows its unit: on the stage and in the panel.
     UnitSelectorDisplayer* tankButton = nullptr;

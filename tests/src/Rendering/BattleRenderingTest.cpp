@@ -117,19 +117,23 @@ TEST_F(BattleRendering, AFightShowsTracersAndFlashesThatGoOut) {
     w.SetPlaying(true);
     Render();
     const int still = renderer.LastStats().drawn;  // ground and two riflemen with rifles
-    int mostLines = 0, mostDrawn = 0;
+    int mostLines = 0, mostDrawn = 0, mostFlashes = 0, flashFrames = 0;
     for (int frame = 0; frame < 240; ++frame) {
         w.Step();
         Render();
         mostLines = std::max(mostLines, renderer.LastStats().lines);
         mostDrawn = std::max(mostDrawn, renderer.LastStats().drawn);
+        const int flashes = w.Count<eng::RenderFlash>();
+        mostFlashes = std::max(mostFlashes, flashes);
+        flashFrames += flashes > 0;
     }
     EXPECT_GT(mostLines, 0) << "no bullet was drawn as a tracer";
     EXPECT_GT(mostDrawn, still + mostLines) << "no muzzle flash or hit was drawn";
-    // Every shot leaves its muzzle flash in the world; the old ones are no longer drawn.
-    const int flashes = w.Count<eng::RenderFlash>();
-    EXPECT_GT(flashes, 2);
-    EXPECT_LT(renderer.LastStats().drawn, still + flashes);
+    // Each flash goes from the world once its time is over: however many shots were fired, no
+    // more are there at once than are drawn, and in the end only the latest ones.
+    EXPECT_GT(flashFrames, 0);
+    EXPECT_LE(mostFlashes, mostDrawn - still);
+    EXPECT_LE(w.Count<eng::RenderFlash>(), mostFlashes);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "Audio/Scripts/AudioMixerManager.h"
+#include "Audio/Scripts/BasicAudioPlayer.h"
+#include "Audio/Scripts/MusicAudioPlayer.h"
 #include "Settings/LocaleSetter.h"
 #include "Settings/VolumeSlider.h"
 #include "engine/audio/AudioMixer.h"
@@ -108,6 +110,19 @@ TEST_F(SettingsScene, TheLanguageButtonsStepThroughTheLocalesAndRememberTheChoic
     EXPECT_EQ(TextAt("Settings Screen/Language/Name"), "Español");
     EXPECT_EQ(settings->GetInt(LocaleSetter::localeKey, -1), 6);
     eng::LocalizationSettings::Default().SetSelectedLocale(eng::LocalizationSettings::Default().AvailableLocales()[0]);
+}
+
+// Each visit to the settings used to leave one more click player and music player behind.
+TEST_F(SettingsScene, ThreeVisitsLeaveOneClickPlayerAndOneMusicPlayer) {
+    for (int visit = 0; visit < 3; ++visit) Start();
+    int clicks = 0, music = 0;
+    for (const auto& root : s.runtime.PersistentScene().Roots()) {
+        if (s.runtime.IsMarkedForDestroy(*root)) continue;
+        for (BasicAudioPlayer* p : root->GetScriptsInChildren<BasicAudioPlayer>(true))
+            ++(dynamic_cast<MusicAudioPlayer*>(p) ? music : clicks);
+    }
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(music, 1);
 }
 
 }  // namespace

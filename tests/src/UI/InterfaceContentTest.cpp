@@ -7,6 +7,7 @@
 
 #include "Game.h"
 #include "HelpInstruments.h"
+#include "Help Instruments/HelpInstruments.h"
 #include "Loading/LoadingScripts.h"
 #include "engine/scene/ContentDatabase.h"
 #include "engine/scene/GameObject.h"
@@ -26,6 +27,8 @@ protected:
     InterfaceContent() {
         RegisterGameScripts(scripts);
         RegisterLoadingScripts(scripts);
+        // The game's scenes hold the screenshot key.
+        RegisterHelpInstrumentsScripts(scripts);
         RegisterHelpInstrumentsScripts(scripts);
         content = std::make_unique<eng::ContentDatabase>(scripts, BATTLE_CONTENT_DIR);
         templateErrors = content->LoadTemplates();

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <vector>
+
+#include "engine/ecs/ThreadPool.h"
+
+using namespace eng;
+
+TEST(ThreadPool, RunsEveryIndexOnceInItsOwnSlotAndNestedLoopsInline) {
+    ThreadPool pool(6);
+    ASSERT_EQ(pool.WorkerCount(), 6);
+    for (int round = 0; round < 50; ++round) {
+        std::vector<int> runs(997, 0);
+        std::vector<int> slot(runs.size(), -1);
+        pool.ParallelFor(int(runs.size()), [&](int i) {
+            ++runs[size_t(i)];
+            slot[size_t(i)] = ThreadPool::CurrentWorkerIndex();
+            int inner = 0;
+            pool.ParallelFor(3, [&](int) {
+                ++inner;  // inline on this thread: no race on a local
+                EXPECT_EQ(ThreadPool::CurrentWorkerIndex(), slot[size_t(i)]);
+            });
+            EXPECT_EQ(inner, 3);
+        });
+        for (size_t i = 0; i < runs.size(); ++i) {
+            ASSERT_EQ(runs[i], 1) << i;
+            ASSERT_GE(slot[i], 0);
+            ASSERT_LT(slot[i], 6);
+        }
+    }
+    EXPECT_EQ(ThreadPool::CurrentWorkerIndex(), 0);
+}
+
+TEST(ThreadPool, RethrowsTheFirstFailureAfterEveryIndexIsDone) {
+    ThreadPool pool(4);
+    std::atomic<int> ran{0};
+    EXPECT_THROW(pool.ParallelFor(200,
+                                  [&](int i) {
+                                      ++ran;
+                                      if (i % 50 == 7) throw std::runtime_error("job failed");
+                                  }),
+                 std::runtime_error);
+    EXPECT_EQ(ran.load(), 200);
+    // The pool is still usable afterwards.
+    std::atomic<int> again{0};
+    pool.ParallelFor(100, [&](int) { ++again; });
+    EXPECT_EQ(again.load(), 100);
+}

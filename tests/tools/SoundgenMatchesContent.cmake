@@ -1,0 +1,20 @@
+# The sounds under content/sounds are what tools/soundgen makes: it is run into a scratch folder
+# and every file must come out byte for byte the same. Invoked by ctest as
+#   cmake -DSOUNDGEN=<program> -DCONTENT=<content/sounds> -DWORK=<scratch dir> -P SoundgenMatchesContent.cmake
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE "${WORK}")
+execute_process(COMMAND "${SOUNDGEN}" "${WORK}" OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE code)
+if(NOT code EQUAL 0)
+  message(FATAL_ERROR "soundgen failed (${code}):\n${out}${err}")
+endif()
+file(GLOB made RELATIVE "${WORK}" "${WORK}/*.wav")
+list(LENGTH made count)
+if(count LESS 13)
+  message(FATAL_ERROR "soundgen made only ${count} sounds:\n${out}")
+endif()
+foreach(name IN LISTS made)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/${name}" "${CONTENT}/${name}" RESULT_VARIABLE differs)
+  if(NOT differs EQUAL 0)
+    message(FATAL_ERROR "content/sounds/${name} is not what soundgen makes: run the command in content/README.md")
+  endif()
+endforeach()
