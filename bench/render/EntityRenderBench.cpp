@@ -1,8 +1,10 @@
 // The battle drawn the way the game draws it: units of the three countries' content baked into
 // templates, 2,000 instances standing in two armies (seven riflemen in ten, then tanks,
 // self-propelled guns and bunkers, mixed along the ranks), their world matrices from the transform update, then every
-// frame the side tints, the entity renderer's counting and filling jobs and the shape renderer,
-// at 1280 x 720 offscreen, waited for (glFinish). All units are on screen.
+// frame the side tints, the entity renderer's counting and filling jobs (which pose every
+// animated figure from its clip) and the shape renderer, at 1280 x 720 offscreen, waited for
+// (glFinish). All units are on screen; the riflemen go through all their clips, one in three in
+// the middle of a change of clip.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,7 +17,9 @@
 #include "Combat/OwnerComponent.h"
 #include "Game.h"
 #include "Rendering/BattleRenderer.h"
+#include "engine/animation/Animation.h"
 #include "engine/ecs/Ecs.h"
+#include "engine/ecs/JobSystem.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/render/Png.h"
 #include "engine/scene/BakeContext.h"
@@ -75,6 +79,21 @@ struct BakedBattle {
         const Entity ground = em.Instantiate(baking->BakeTemplate(*content->FindTemplate("battlefield/Ground")));
         (void)ground;
         world.Update(1.0f / 60.0f);
+        int n = 0;
+        for (Entity e : QueryBuilder().WithAllRW<AnimatorPlayback>().Build(em).ToEntityArray()) {
+            AnimatorPlayback playback = em.GetComponentData<AnimatorPlayback>(e);
+            const int clips = em.GetBuffer<AnimatorClip>(e).Length();
+            playback.currentClip = n % clips;
+            playback.currentTime = 0.037f * float(n % 17);
+            if (n % 3 == 0) {
+                playback.previousClip = (n + 1) % clips;
+                playback.previousTime = 0.1f;
+                playback.transitionTime = 0.3f;
+                playback.currentWeight = 0.25f;
+            }
+            em.SetComponentData(e, playback);
+            ++n;
+        }
         renderer = std::make_unique<BattleRenderer>(em);
 
         // Looking down at 50 degrees from the south, as near as sees both armies whole.
@@ -103,6 +122,7 @@ void BM_EntityRenderFrame(benchmark::State& state) {
     BenchGpu& gpu = BenchGpu::Get();
     BakedBattle battle(int(state.range(0)));
     battle.camera.targetTexture = gpu.target.get();
+    battle.renderer->SetPosing(state.range(1) != 0);
     for (auto _ : state) {
         battle.renderer->Draw(*gpu.renderer, battle.camera, battle.world.Time().ElapsedTime);
         gpu.device->Finish();
@@ -117,14 +137,17 @@ void BM_EntityRenderFrame(benchmark::State& state) {
         if (!WritePng(path, gpu.device->ReadPixels(gpu.target.get()), error)) std::fprintf(stderr, "%s\n", error.c_str());
     }
 }
-BENCHMARK(BM_EntityRenderFrame)->Arg(2000)->Unit(benchmark::kMillisecond);
+// Second argument: 1 the figures posed by their clips, 0 drawn at rest (what posing costs).
+BENCHMARK(BM_EntityRenderFrame)->Args({2000, 1})->Args({2000, 0})->Unit(benchmark::kMillisecond);
 
-// The CPU side alone: tints and the two jobs that write the instance lists.
+// The CPU side alone: tints and the two jobs that write the instance lists (posing the figures).
 void BM_EntitySubmit(benchmark::State& state) {
     BenchGpu& gpu = BenchGpu::Get();
     BakedBattle battle(int(state.range(0)));
     battle.camera.targetTexture = gpu.target.get();
     EntityRenderer entities(battle.world.GetEntityManager());
+    entities.SetPosing(state.range(1) != 0);
+    JobSystem::SetWorkerCount(int(state.range(2)));
     for (auto _ : state) {
         gpu.renderer->BeginFrame(battle.camera);
         battle.renderer->UpdateTints();
@@ -134,8 +157,15 @@ void BM_EntitySubmit(benchmark::State& state) {
         gpu.device->Finish();
         state.ResumeTiming();
     }
+    JobSystem::SetWorkerCount(0);
     state.counters["shapes"] = double(entities.LastStats().shapes);
 }
-BENCHMARK(BM_EntitySubmit)->Arg(2000)->Unit(benchmark::kMillisecond);
+// Third argument: workers (0: one per hardware thread; 1 shows the work itself on a busy machine).
+BENCHMARK(BM_EntitySubmit)
+    ->Args({2000, 1, 0})
+    ->Args({2000, 0, 0})
+    ->Args({2000, 1, 1})
+    ->Args({2000, 0, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // Per-entity animators: control, state, playback and clip list; the "Animator" authoring script;
-// model attachment anchors.
+// model attachment anchors; the parts and clip tracks that pose the drawn model.
 #include "engine/animation/AnimationClipDefinition.h"
+#include "engine/animation/AnimationTrackDefinition.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorAuthoring.h"
 #include "engine/animation/AnimatorBaker.h"
@@ -9,10 +10,14 @@
 #include "engine/animation/AnimatorControl.h"
 #include "engine/animation/AnimatorControlState.h"
 #include "engine/animation/AnimatorPlayback.h"
+#include "engine/animation/AnimatorPose.h"
 #include "engine/animation/AnimatorSystem.h"
 #include "engine/animation/AttachmentAnchor.h"
 #include "engine/animation/AttachmentBaker.h"
 #include "engine/animation/AttachmentInitializer.h"
+#include "engine/animation/BakedClipSet.h"
+#include "engine/animation/ClipSetBuilder.h"
+#include "engine/animation/NodePose.h"
 
 namespace eng {
 

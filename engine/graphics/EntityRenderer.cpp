@@ -1,5 +1,6 @@
 #include "engine/graphics/EntityRenderer.h"
 
+#include "engine/graphics/EntityPose.h"
 #include "engine/graphics/RenderFlash.h"
 #include "engine/graphics/RenderShapeDrawing.h"
 #include "engine/graphics/RenderShapes.h"
@@ -36,6 +37,7 @@ struct CountShapesJob {
 
 struct FillShapesJob {
     ComponentLookup<RenderTint> tints;
+    EntityPose pose;
     const std::array<uint32_t, RenderShapeTypeCount>* slots;
     const uint8_t* visible;
     std::array<ShapeInstance*, ShapeKindCount> instances;
@@ -46,10 +48,12 @@ struct FillShapesJob {
         RenderTint tint;
         tints.TryGetComponent(entity, tint);
         auto next = slots[key.Value];
+        float4x4 parts[BakedClipSet::MaxNodes];
+        const int partCount = pose.Parts(entity, world.Value, parts);
         for (int i = 0; i < shapes.ShapeCount; ++i) {
             const RenderShape& s = shapes.Shapes[i];
             const float4 colour = RenderShapeDrawing::Colour(s, tint);
-            const float4x4 model = world.Value * s.Local;
+            const float4x4 model = parts[s.Node < partCount ? s.Node : 0] * s.Local;
             const int type = int(s.Type);
             if (type == LineType) {
                 RenderShapeDrawing::LineEnds(model, colour, lines + 2 * next[LineType]++);
@@ -87,7 +91,9 @@ void EntityRenderer::Submit(ShapeRenderer& renderer, double time) {
         }
     }
 
-    FillShapesJob fillJob{ComponentLookup<RenderTint>(manager_), slots_.data(), visible_.data(), {}, nullptr};
+    FillShapesJob fillJob{ComponentLookup<RenderTint>(manager_), EntityPose(manager_), slots_.data(), visible_.data(), {},
+                          nullptr};
+    fillJob.pose.enabled = posing_;
     for (int kind = 0; kind < ShapeKindCount; ++kind) {
         stats_.shapes += int(totals[size_t(kind)]);
         fillJob.instances[size_t(kind)] =

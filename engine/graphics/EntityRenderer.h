@@ -17,9 +17,10 @@ struct EntityRenderStats {
 };
 
 // Draws the entity world: every entity (templates aside) with RenderShapes and a LocalToWorld,
-// at its world matrix, coloured by its RenderTint, flashes only while they last. Shapes are
-// written by parallel jobs straight into the renderer's instance lists: one job counts what
-// each entity shows, the counts are summed into slots, a second job fills the slots.
+// at its world matrix (animated models posed by their clips, see EntityPose), coloured by its
+// RenderTint, flashes only while they last. Shapes are written by parallel jobs straight into
+// the renderer's instance lists: one job counts what each entity shows, the counts are summed
+// into slots, a second job fills the slots (posing as it goes).
 // Main thread (the GL thread) only; the world must not change while Submit runs.
 class EntityRenderer {
 public:
@@ -32,6 +33,8 @@ public:
     void Draw(ShapeRenderer& renderer, const Camera& camera, double time);
 
     const EntityRenderStats& LastStats() const { return stats_; }
+    // Off: animated models are drawn at rest (the pose never reaches the world either way).
+    void SetPosing(bool on) { posing_ = on; }
 
 private:
     using Slots = std::array<uint32_t, RenderShapeTypeCount>;
@@ -42,6 +45,7 @@ private:
     std::vector<uint8_t> visible_;
     std::vector<LineVertex> lines_;
     EntityRenderStats stats_;
+    bool posing_ = true;
 };
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 #pragma once
 // Drawing the entity world: the "RenderShapes" authoring script and its baker, the render
 // components (RenderShapes, RenderTint, RenderFlash), the flash clock and the entity renderer.
+#include "engine/graphics/EntityPose.h"
 #include "engine/graphics/EntityRenderer.h"
 #include "engine/graphics/RenderFlash.h"
 #include "engine/graphics/RenderFlashSystem.h"

@@ -13,6 +13,7 @@ struct RenderShape {
     float4 Colour{1.0f};
     RenderShapeType Type = RenderShapeType::Box;
     bool Tinted = false;   // multiplied by the entity's RenderTint colour
+    uint8_t Node = 0;      // the part of an animated model it sits on (0: the entity itself)
 };
 
 // What an entity looks like: up to MaxShapes shapes drawn at its world matrix each frame. Plain

@@ -23,6 +23,8 @@ void RenderShapesBaker::Bake(const RenderShapesAuthoring& authoring) {
             Warn(which + ": size must be above zero; shape dropped");
             continue;
         }
+        // A part folded into an animated model's entity: its shapes sit on its part.
+        shape.Node = uint8_t(FoldIndex());
         if (!shapes.Add(shape)) {
             Warn(which + ": more render shapes than one entity holds (" + std::to_string(RenderShapes::MaxShapes) +
                  "); extra ones dropped");

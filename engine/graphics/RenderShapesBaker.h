@@ -9,6 +9,8 @@ namespace eng {
 class RenderShapesBaker : public Baker<RenderShapesAuthoring> {
 public:
     void Bake(const RenderShapesAuthoring& authoring) override;
+    // A part of an animated model: its shapes go onto the model's entity, on the part.
+    bool BakesFoldedObjects() const override { return true; }
 };
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 
 #include "engine/navigation/AgentBody.h"
 #include "engine/navigation/AgentLocomotion.h"
+#include "engine/navigation/AgentPath.h"
 
 namespace eng {
 
@@ -15,6 +16,7 @@ void AgentBaker::Bake(const AgentAuthoring& a) {
         Warn("NavigationAgent acceleration must be a number > 0; its velocity will follow the force at once");
     if (!(a.radius >= 0.0f) || !std::isfinite(a.radius)) Warn("NavigationAgent radius must be a number >= 0");
     AddComponent(e, AgentBody{});
+    AddComponent(e, AgentPath{});
     AddComponent(e, AgentShape{a.radius, a.height, a.shapeType});
     AddComponent(e, AgentLocomotion{a.speed, a.acceleration, a.angularSpeed, a.stoppingDistance, a.autoBraking});
 }

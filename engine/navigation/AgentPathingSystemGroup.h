@@ -3,8 +3,8 @@
 
 namespace eng {
 
-// Room for path following between seeking and the forces; the battlefield is open ground, so the
-// engine puts nothing here and agents head straight for their destination.
+// Path following between seeking and the forces: open ground but for the bodies of vehicles and
+// their wrecks, which agents find their way round (AgentDetourSystem).
 class AgentPathingSystemGroup : public ComponentSystemGroup {
 public:
     using UpdateInGroup = AgentSystemGroup;

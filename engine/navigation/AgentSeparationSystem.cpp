@@ -12,98 +12,119 @@ namespace eng {
 
 namespace {
 
-constexpr int32_t CellRange = 1 << 30;
+using Walker = AgentNeighbourSnapshot::Walker;
+using Body = AgentNeighbourSnapshot::Body;
 
-int32_t CellCoordinate(float v, float inverseCell) {
-    float c = std::floor(v * inverseCell);
-    // Clamped in double: float(CellRange - 2) rounds up to 2^30, and x + CellRange would overflow.
-    return int32_t(std::clamp(double(c), double(-CellRange), double(CellRange - 2)));
+// Takes a neighbour into the force: no pressing on into it (slide along it instead), and a push
+// away from it growing with the overlap (weight 0 to 1).
+void Meet(float2& force, float2& push, const float2& away, float weight) {
+    push += away * weight;
+    float into = -math::dot(force, away);
+    if (into > 0.0f) force += away * into;
 }
 
-// Distinct for every (type, x, y) in range, so no cell is visited twice.
-uint64_t CellKey(AgentShapeType type, int32_t x, int32_t y) {
-    return (uint64_t(uint32_t(type) & 3u) << 62) | (uint64_t(uint32_t(x + CellRange)) << 31) |
-           uint64_t(uint32_t(y + CellRange));
+// Meets a solid body: no pressing into it, and no stalling against it either. The force turns
+// along the body's edge at its full length, the way it already leans, or when it meets the body
+// head on, the way away from the body's middle (the shorter way round).
+void Skirt(float2& force, float2& push, const float2& away, float weight, const float2& towardsMiddle) {
+    push += away * weight;
+    float into = -math::dot(force, away);
+    if (!(into > 0.0f)) return;
+    float pace = math::length(force);
+    float2 along(-away.y, away.x);
+    float lean = math::dot(force, along);
+    if (std::fabs(lean) <= 1e-3f * pace) lean = -math::dot(towardsMiddle, along);
+    force = along * (lean < 0.0f ? -pace : pace);
 }
 
-struct SeparateJob {
-    const std::vector<AgentSeparationSystem::Neighbour>* neighbours;
-    const std::vector<AgentSeparationSystem::CellEntry>* cells;
-    float inverseCell;
+void ApplyForce(AgentBody& body, const AgentShape& shape, const float2& force, const float2& push) {
+    float3 result = shape.FromPlane(force + push * AgentSeparationSystem::SeparationWeight);
+    // Keep whatever the seeking left off the plane.
+    body.Force = result + (body.Force - shape.Flatten(body.Force));
+}
+
+struct SteerWalkerJob {
+    const AgentNeighbourSnapshot* snapshot;
 
     void Execute(Entity self, AgentBody& body, const AgentShape& shape, const LocalTransform& transform) const {
         if (body.IsStopped || !shape.HasKnownType()) return;
-        float2 p = shape.PlaneCoordinates(transform.Position);
+        const float2 p = shape.PlaneCoordinates(transform.Position);
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
-        int32_t cx = CellCoordinate(p.x, inverseCell), cy = CellCoordinate(p.y, inverseCell);
         float2 force = shape.PlaneCoordinates(body.Force);
         float2 push(0.0f);
-        for (int32_t dx = -1; dx <= 1; ++dx)
-            for (int32_t dy = -1; dy <= 1; ++dy) {
-                uint64_t key = CellKey(shape.Type, cx + dx, cy + dy);
-                auto first = std::lower_bound(cells->begin(), cells->end(), key,
-                                              [](const auto& c, uint64_t k) { return c.key < k; });
-                for (auto it = first; it != cells->end() && it->key == key; ++it) {
-                    const auto& other = (*neighbours)[size_t(it->index)];
-                    if (other.entity == self) continue;
-                    float reach = shape.Radius + other.radius;
-                    float2 away = p - other.position;
-                    float d = math::length(away);
-                    if (!(d < reach)) continue;
-                    // Two agents on one spot part along x, the higher entity index to +x.
-                    float2 direction = d > 1e-5f ? away / d : float2(self.Index > other.entity.Index ? 1.0f : -1.0f, 0.0f);
-                    push += direction * (1.0f - d / reach);
-                    // No pressing on into an agent already touched: slide along it instead.
-                    float into = -math::dot(force, direction);
-                    if (into > 0.0f) force += direction * into;
-                }
-            }
-        float3 result = shape.FromPlane(force + push * AgentSeparationSystem::SeparationWeight);
-        // Keep whatever the seeking left off the plane.
-        body.Force = result + (body.Force - shape.Flatten(body.Force));
+        snapshot->ForEachWalkerNear(p, [&](const Walker& other) {
+            if (other.entity == self || other.type != shape.Type) return;
+            float reach = shape.Radius + other.radius;
+            float2 away = p - other.position;
+            float d = math::length(away);
+            if (!(d < reach)) return;
+            // Two agents on one spot part along x, the higher entity index to +x.
+            float2 direction = d > 1e-5f ? away / d : float2(self.Index > other.entity.Index ? 1.0f : -1.0f, 0.0f);
+            Meet(force, push, direction, 1.0f - d / reach);
+        });
+        snapshot->ForEachBodyNear(p, [&](const Body& other) {
+            if (other.type != shape.Type || !other.footprint.MayReach(p, shape.Radius + AgentSeparationSystem::WalkerClearance)) return;
+            float2 out;
+            float d = other.footprint.DistanceFrom(p, out);
+            if (!(d < shape.Radius + AgentSeparationSystem::WalkerClearance)) return;
+            float weight = d < shape.Radius ? (shape.Radius > 0.0f ? std::min((shape.Radius - d) / shape.Radius, 1.0f) : 1.0f) : 0.0f;
+            Skirt(force, push, out, weight, other.footprint.Centre - p);
+        });
+        ApplyForce(body, shape, force, push);
+    }
+};
+
+struct SteerBodyJob {
+    const AgentNeighbourSnapshot* snapshot;
+    const ComponentLookup<PhysicsCollider>* colliders;
+
+    void Execute(Entity self, AgentBody& body, const AgentShape& shape, const LocalTransform& transform) const {
+        if (body.IsStopped || !shape.HasKnownType()) return;
+        PhysicsCollider collider;
+        const bool solid = colliders->TryGetComponent(self, collider) && collider.ShapeCount > 0;
+        AgentFootprint own = AgentNeighbourSnapshot::FootprintOf(solid ? &collider : nullptr, shape, transform);
+        if (!own.IsFinite()) return;
+        // Widened, so that bodies turn aside before they touch.
+        own.Rounding += AgentNeighbourSnapshot::BodyClearance;
+        float2 force = shape.PlaneCoordinates(body.Force);
+        float2 push(0.0f);
+        snapshot->ForEachBodyNear(own.Centre, [&](const Body& other) {
+            if (other.entity == self || other.type != shape.Type) return;
+            float2 away;
+            float depth = AgentFootprint::Overlap(own, other.footprint, away);
+            if (!(depth > 0.0f)) return;
+            Skirt(force, push, away, std::min(depth / AgentNeighbourSnapshot::BodyClearance, 1.0f),
+                  other.footprint.Centre - own.Centre);
+        });
+        ApplyForce(body, shape, force, push);
     }
 };
 
 }  // namespace
 
 void AgentSeparationSystem::OnCreate() {
-    movers_ = QueryBuilder()
+    walkers_ = QueryBuilder()
+                   .WithAllRW<AgentBody>()
+                   .WithAll<AgentShape, AgentLocomotion, LocalTransform>()
+                   .WithNone<AgentCustomLocomotionTag>()
+                   .Build(GetEntityManager());
+    bodies_ = QueryBuilder()
                   .WithAllRW<AgentBody>()
-                  .WithAll<AgentShape, AgentLocomotion, LocalTransform>()
-                  .WithNone<AgentCustomLocomotionTag>()
+                  .WithAll<AgentShape, LocalTransform, AgentCustomLocomotionTag>()
                   .Build(GetEntityManager());
-    everyone_ = QueryBuilder().WithAll<AgentBody, AgentShape, LocalTransform>().Build(GetEntityManager());
+    colliders_ = ComponentLookup<PhysicsCollider>(GetEntityManager());
+    snapshot_.Create(GetEntityManager());
 }
 
 void AgentSeparationSystem::OnUpdate() {
-    if (movers_.IsEmpty()) return;
-    std::vector<Entity> entities = everyone_.ToEntityArray();
-    std::vector<AgentShape> shapes = everyone_.ToComponentDataArray<AgentShape>();
-    std::vector<LocalTransform> transforms = everyone_.ToComponentDataArray<LocalTransform>();
-
-    float maxRadius = 0.0f;
-    for (const AgentShape& s : shapes)
-        if (std::isfinite(s.Radius)) maxRadius = std::max(maxRadius, s.Radius);
-    // Neighbours overlap within the sum of two radii, so one cell of twice the largest radius
-    // around each agent's own holds them all.
-    float cell = std::max(2.0f * maxRadius, 0.01f);
-    float inverseCell = 1.0f / cell;
-
-    neighbours_.clear();
-    cells_.clear();
-    for (size_t i = 0; i < entities.size(); ++i) {
-        const AgentShape& s = shapes[i];
-        float2 p = s.PlaneCoordinates(transforms[i].Position);
-        if (!s.HasKnownType() || !std::isfinite(p.x) || !std::isfinite(p.y) || !(s.Radius > 0.0f)) continue;
-        auto index = int32_t(neighbours_.size());
-        neighbours_.push_back({entities[i], p, s.Radius});
-        cells_.push_back({CellKey(s.Type, CellCoordinate(p.x, inverseCell), CellCoordinate(p.y, inverseCell)), index});
-    }
-    std::sort(cells_.begin(), cells_.end(),
-              [](const CellEntry& a, const CellEntry& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; });
-
-    SeparateJob job{&neighbours_, &cells_, inverseCell};
-    ScheduleParallel(job, movers_);
+    if (walkers_.IsEmpty() && bodies_.IsEmpty()) return;
+    colliders_.Update(GetEntityManager());
+    snapshot_.CaptureWalkers();
+    snapshot_.CaptureBodies();
+    SteerWalkerJob walkers{&snapshot_};
+    ScheduleParallel(walkers, walkers_);
+    SteerBodyJob bodies{&snapshot_, &colliders_};
+    ScheduleParallel(bodies, bodies_);
 }
 
 }  // namespace eng

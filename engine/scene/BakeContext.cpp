@@ -51,6 +51,7 @@ Entity BakeContext::BakeTemplate(const GameObject& root) {
 
 Entity BakeContext::EntityFor(const GameObject* object, TransformUsageFlags usage) {
     if (!object) return Entity::Null();
+    for (auto f = folded_.find(object); f != folded_.end(); f = folded_.find(object)) object = f->second.into;
     auto it = objects_.find(object);
     if (it == objects_.end()) {
         // An object of a tree not built yet: a referenced template.
@@ -65,6 +66,16 @@ Entity BakeContext::EntityFor(const GameObject* object, TransformUsageFlags usag
     return it->second.entity;
 }
 
+void BakeContext::Fold(const GameObject& object, const GameObject& into, int32_t index) {
+    if (objects_.count(&object) || &object == &into) return;  // too late, or not below
+    folded_[&object] = FoldState{&into, index};
+}
+
+int32_t BakeContext::FoldIndexOf(const GameObject* object) const {
+    auto it = folded_.find(object);
+    return it == folded_.end() ? 0 : it->second.index;
+}
+
 void BakeContext::Warn(const GameObject* object, const std::string& message) {
     std::string line = object ? PathOf(TreeRootOf(*object)) + ": " + PathOf(*object) + ": " + message : message;
     warnings_.push_back(line);
@@ -72,9 +83,15 @@ void BakeContext::Warn(const GameObject* object, const std::string& message) {
 }
 
 void BakeContext::BakeTree(const GameObject& root) {
-    // Entities first, so that bakers may refer to any object of the tree.
+    // Folds first, then entities, so that bakers may refer to any object of the tree.
+    PreOrder(root, [&](const GameObject& o) {
+        for (const auto& script : o.Scripts()) {
+            for (IBaker* baker : bakers_.BakersFor(typeid(*script))) baker->RunFold(*this, o, *script);
+        }
+    });
     std::vector<const GameObject*> order;
     PreOrder(root, [&](const GameObject& o) {
+        if (folded_.count(&o)) return;
         Entity e = manager_.CreateEntity<Prefab>();
         objects_[&o] = ObjectState{e, false, &root};
         order.push_back(&o);
@@ -82,11 +99,20 @@ void BakeContext::BakeTree(const GameObject& root) {
     auto group = manager_.AddBuffer<LinkedEntityGroup>(objects_[&root].entity);
     for (const GameObject* o : order) group.Add({{}, objects_[o].entity});
 
-    for (const GameObject* o : order) {
-        for (const auto& script : o->Scripts()) {
-            for (IBaker* baker : bakers_.BakersFor(typeid(*script))) baker->Run(*this, *o, *script);
+    PreOrder(root, [&](const GameObject& o) {
+        const bool folded = folded_.count(&o) > 0;
+        bool skipped = false;
+        for (const auto& script : o.Scripts()) {
+            for (IBaker* baker : bakers_.BakersFor(typeid(*script))) {
+                if (folded && !baker->BakesFoldedObjects()) {
+                    skipped = true;
+                    continue;
+                }
+                baker->Run(*this, o, *script);
+            }
         }
-    }
+        if (skipped) Warn(&o, "a part of an animated model carries only its shapes; its other scripts are not baked");
+    });
     BakeColliders(root);
     templates_[&root] = objects_[&root].entity;
     AddTransforms(root);
@@ -97,9 +123,10 @@ void BakeContext::AddTransforms(const GameObject& root) {
     // object stands.
     std::function<void(const GameObject&, const GameObject*)> visit = [&](const GameObject& o,
                                                                          const GameObject* movingAncestor) {
-        ObjectState& state = objects_[&o];
         const GameObject* nextAncestor = movingAncestor;
-        if (state.dynamic) {
+        auto found = objects_.find(&o);
+        if (found != objects_.end() && found->second.dynamic) {
+            ObjectState& state = found->second;
             float4x4 world = o.GetTransform().LocalToWorld();
             float4x4 rootWorld = root.GetTransform().LocalToWorld();
             float4x4 inTemplate = math::inverse(rootWorld) * world;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +41,13 @@ public:
     // The entity of any object of an already started tree (or of another template's root).
     Entity EntityFor(const GameObject* object, TransformUsageFlags usage);
 
+    // `object` (below `into`, in the tree being built) shares `into`'s entity instead of having
+    // one: no entity, transform or group slot of its own. Only before the tree's entities exist
+    // (from a baker's FoldObjects).
+    void Fold(const GameObject& object, const GameObject& into, int32_t index);
+    // The index `object` was folded with; 0 for an object with its own entity.
+    int32_t FoldIndexOf(const GameObject* object) const;
+
     EntityManager& Manager() { return manager_; }
     void Warn(const GameObject* object, const std::string& message);
     // Warnings, one line each: "<template path>: <object>: message".
@@ -53,6 +61,10 @@ private:
         bool dynamic = false;
         const GameObject* treeRoot = nullptr;
     };
+    struct FoldState {
+        const GameObject* into = nullptr;
+        int32_t index = 0;
+    };
     void BakeTree(const GameObject& root);
     void AddTransforms(const GameObject& root);
     void BakeColliders(const GameObject& root);
@@ -61,6 +73,7 @@ private:
     const BakerRegistry& bakers_;
     std::unordered_map<const GameObject*, ObjectState> objects_;
     std::unordered_map<const GameObject*, Entity> templates_;
+    std::unordered_map<const GameObject*, FoldState> folded_;
     std::vector<std::string> warnings_;
 };
 

@@ -19,7 +19,14 @@ class IBaker {
 public:
     virtual ~IBaker() = default;
     virtual const std::type_info& AuthoringType() const = 0;
+    // Before any entity of the tree exists: lets the baker fold descendants into its object.
+    virtual void RunFold(BakeContext& context, const GameObject& object, const Script& authoring) {
+        (void)context, (void)object, (void)authoring;
+    }
     virtual void Run(BakeContext& context, const GameObject& object, const Script& authoring) = 0;
+    // Whether the baker bakes scripts on folded objects (onto the entity they were folded into);
+    // others are not run there, since what they make would land on the wrong entity.
+    virtual bool BakesFoldedObjects() const { return false; }
 };
 
 // Turns the values of one authoring script class into components when a template is built:
@@ -34,8 +41,18 @@ template <class TAuthoring>
 class Baker : public IBaker {
 public:
     virtual void Bake(const TAuthoring& authoring) = 0;
+    // Runs before the tree's entities are made; a baker whose object stands for descendants
+    // (an animated model for its moving parts) folds them here with Fold.
+    virtual void FoldObjects(const TAuthoring& authoring) { (void)authoring; }
 
     const std::type_info& AuthoringType() const final { return typeid(TAuthoring); }
+    void RunFold(BakeContext& context, const GameObject& object, const Script& authoring) final {
+        context_ = &context;
+        object_ = &object;
+        FoldObjects(static_cast<const TAuthoring&>(authoring));
+        context_ = nullptr;
+        object_ = nullptr;
+    }
     void Run(BakeContext& context, const GameObject& object, const Script& authoring) final {
         context_ = &context;
         object_ = &object;
@@ -65,6 +82,11 @@ protected:
         this->Manager().AddComponentObject(e, std::move(object));
     }
     const GameObject& GetGameObject() const { return *object_; }
+    // Folds `descendant` into this baker's object: it gets no entity of its own, and bakers on it
+    // bake onto this object's entity, where FoldIndex() tells them which part (1, 2, ...) they bake.
+    void Fold(const GameObject& descendant, int32_t index);
+    // The part index the object being baked was folded with; 0 when it has its own entity.
+    int32_t FoldIndex() const;
     // A load-time warning that names the template being built.
     void Warn(const std::string& message);
     EntityManager& Manager();
@@ -86,6 +108,14 @@ Entity Baker<TAuthoring>::GetEntity(TransformUsageFlags usage) {
 template <class TAuthoring>
 Entity Baker<TAuthoring>::GetEntity(const GameObject* object, TransformUsageFlags usage) {
     return object ? context_->EntityFor(object, usage) : Entity::Null();
+}
+template <class TAuthoring>
+void Baker<TAuthoring>::Fold(const GameObject& descendant, int32_t index) {
+    context_->Fold(descendant, *object_, index);
+}
+template <class TAuthoring>
+int32_t Baker<TAuthoring>::FoldIndex() const {
+    return context_->FoldIndexOf(object_);
 }
 template <class TAuthoring>
 void Baker<TAuthoring>::Warn(const std::string& message) {

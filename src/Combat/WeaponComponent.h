@@ -26,6 +26,9 @@ struct WeaponComponent {
     eng::Entity TargetEnemy;
     UnitType prioritizedEnemyType = UnitType::Unknown;
     bool randomInited = false;
+    // Set by firing each frame: ready and facing its aim, it held fire on a wreck or a friend in
+    // its line. Target finding then looks for an enemy it can hit instead.
+    bool lineOfFireBlocked = false;
     eng::Random random;              // zero until the first shot seeds it
 
     // May refill: an empty magazine whose reload time has passed is refilled and ready in one
@@ -44,6 +47,18 @@ struct WeaponComponent {
         currentAmmo = currentAmmo - 1;
     }
     bool IsReloadingNow() const { return currentAmmo <= 0; }
+
+    // The muzzle point once the weapon, at `origin` with forward axis `forward`, has turned to face
+    // `aim`: turning is about the vertical only, so the horizontal part of the forward axis swings
+    // round and its height stays. Straight above or below, the muzzle stays where it is.
+    eng::float3 MuzzleFacing(const eng::float3& origin, const eng::float3& forward, const eng::float3& aim) const {
+        const eng::float3 towards = eng::math::normalizesafe(eng::float3(aim.x - origin.x, 0, aim.z - origin.z));
+        const eng::float3 ahead =
+            eng::math::lengthsq(towards) > 0
+                ? towards * eng::math::length(eng::float3(forward.x, 0, forward.z)) + eng::float3(0, forward.y, 0)
+                : forward;
+        return origin + ahead * spawnShellOffset.x + eng::float3(0, spawnShellOffset.y, 0);
+    }
 };
 
 ECS_ENTITY_FIELDS(WeaponComponent, ShellPrefab, VfxPrefab, shootSoundEffectPrefab, TargetEnemy);

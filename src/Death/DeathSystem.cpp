@@ -15,6 +15,7 @@ void DeathSystem::OnCreate() {
     children = eng::BufferLookup<eng::Child>(em);
     entitiesWithDiedVfx = eng::BufferLookup<DeadVFXBufferComponent>(em);
     entitiesWithDiedAudio = eng::ComponentLookup<OnDeadAudioPlayComponent>(em);
+    entitiesWithAgents = eng::ComponentLookup<eng::AgentShape>(em);
 }
 
 void DeathSystem::OnUpdate() {
@@ -27,10 +28,12 @@ void DeathSystem::OnUpdate() {
     children.Update(em);
     entitiesWithDiedVfx.Update(em);
     entitiesWithDiedAudio.Update(em);
+    entitiesWithAgents.Update(em);
 
     eng::EntityCommandBuffer ecb;
     DieJob job{ecb.AsParallelWriter(), entitiesWithColliders, entitiesThatCanAttack, entitiesWithPositions,
-               entitiesThatCanRotate, unitEntities, children, entitiesWithDiedVfx, entitiesWithDiedAudio};
+               entitiesThatCanRotate, unitEntities, children, entitiesWithDiedVfx, entitiesWithDiedAudio,
+               entitiesWithAgents};
     eng::ScheduleParallel(job, NotDeadQuery);
     ecb.Playback(em);
 }

@@ -7,6 +7,7 @@
 #include "Death/VFX/DeadVFXBufferComponent.h"
 #include "Gameplay/StateSystemGroups.h"
 #include "engine/ecs/Ecs.h"
+#include "engine/navigation/AgentShape.h"
 #include "engine/physics/PhysicsCollider.h"
 #include "engine/transforms/TransformComponents.h"
 #include "engine/transforms/TransformSystemGroup.h"
@@ -30,4 +31,5 @@ private:
     eng::BufferLookup<eng::Child> children;
     eng::BufferLookup<DeadVFXBufferComponent> entitiesWithDiedVfx;
     eng::ComponentLookup<OnDeadAudioPlayComponent> entitiesWithDiedAudio;
+    eng::ComponentLookup<eng::AgentShape> entitiesWithAgents;
 };

@@ -11,6 +11,8 @@ void DieJob::Execute(eng::Entity entity, eng::SortKey sortKey, const HealthCompo
     const bool isVehicle = unitEntities.TryGetComponent(entity, unit) && unit.type == UnitType::Vehicle;
     if (!isVehicle && entitiesWithColliders.HasComponent(entity))
         ECB.RemoveComponent<eng::PhysicsCollider>(sortKey, entity);
+    // Nor do they stand in the way of the living: their agent leaves the separation.
+    if (!isVehicle && entitiesWithAgents.HasComponent(entity)) ECB.RemoveComponent<eng::AgentShape>(sortKey, entity);
 
     if (entitiesThatCanAttack.HasComponent(entity)) ECB.RemoveComponent<WeaponComponent>(sortKey, entity);
     if (entitiesThatCanRotate.HasComponent(entity)) ECB.RemoveComponent<RotationComponent>(sortKey, entity);

@@ -6,6 +6,7 @@
 #include "Combat/WeaponComponent.h"
 #include "Death/VFX/DeadVFXBufferComponent.h"
 #include "engine/ecs/Ecs.h"
+#include "engine/navigation/AgentShape.h"
 #include "engine/physics/PhysicsCollider.h"
 #include "engine/transforms/TransformComponents.h"
 
@@ -20,6 +21,7 @@ struct DieJob {
     eng::BufferLookup<eng::Child> children;
     eng::BufferLookup<DeadVFXBufferComponent> entitiesWithDiedVfx;
     eng::ComponentLookup<OnDeadAudioPlayComponent> entitiesWithDiedAudio;
+    eng::ComponentLookup<eng::AgentShape> entitiesWithAgents;
 
     void Execute(eng::Entity entity, eng::SortKey sortKey, const HealthComponent& health);
 

@@ -6,7 +6,7 @@ bool MovementStopTest::ShouldStop(const WeaponComponent& weapon, const eng::floa
                                   const eng::float3& forward,
                                   const eng::ComponentLookup<eng::LocalToWorld>& entitiesWithPositions,
                                   const eng::ComponentLookup<DeadTag>& deadEntities,
-                                  const eng::PhysicsWorld* physicsWorld) {
+                                  const eng::PhysicsWorld* physicsWorld, Muzzle muzzleAt) {
     const eng::Entity target = weapon.TargetEnemy;
     eng::LocalToWorld targetTransform;
     if (!entitiesWithPositions.TryGetComponent(target, targetTransform) || deadEntities.HasComponent(target))
@@ -16,9 +16,13 @@ bool MovementStopTest::ShouldStop(const WeaponComponent& weapon, const eng::floa
     const float distance = eng::math::distance(origin, aim);
     if (distance >= weapon.attackDistance) return false;
     if (distance <= CloseRange) return true;
+    // A weapon that has just held fire on a wreck or a friend in its way cannot fight from here.
+    if (weapon.lineOfFireBlocked) return false;
 
     const eng::float3 muzzle =
-        origin + forward * weapon.spawnShellOffset.x + eng::float3(0, weapon.spawnShellOffset.y, 0);
+        muzzleAt == Muzzle::TurnedToTarget
+            ? weapon.MuzzleFacing(origin, forward, aim)
+            : origin + forward * weapon.spawnShellOffset.x + eng::float3(0, weapon.spawnShellOffset.y, 0);
     eng::RaycastHit hit;
     if (!physicsWorld || !physicsWorld->CastRay(eng::RaycastInput{muzzle, aim}, hit)) return true;
     // Only the slot is compared: a hit on the target's body is a hit on the target.

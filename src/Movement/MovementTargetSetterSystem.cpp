@@ -30,6 +30,7 @@ void MovementTargetSetterSystem::OnCreate() {
     entitiesWithOwners = eng::ComponentLookup<OwnerComponent>(em);
     entitiesThatCanAttack = eng::ComponentLookup<WeaponComponent>(em);
     childrenBuffer = eng::BufferLookup<eng::Child>(em);
+    agents = eng::ComponentLookup<eng::AgentBody>(em);
     spatialQuery = eng::QueryBuilder().WithAll<SpatialComponent>().Build(em);
 }
 
@@ -45,7 +46,9 @@ void MovementTargetSetterSystem::OnUpdate() {
                                                            : SpatialComponent{};
     const eng::PhysicsWorld& physicsWorld = eng::GetPhysicsWorld(GetWorld());
 
-    SelfCheckForMovementNecessityJob selfCheck{entitiesWithPositions, deadEntities, &physicsWorld};
+    agents.Update(em);
+    SelfCheckForMovementNecessityJob selfCheck{entitiesWithPositions, deadEntities, &physicsWorld, entitiesThatCanAttack,
+                                               agents};
     eng::ScheduleParallel(selfCheck, SelfCheckQuery);
 
     MultiWeaponCheckForMovementNecessityJob multiCheck{childrenBuffer, entitiesWithPositions, deadEntities,

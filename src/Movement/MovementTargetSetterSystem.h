@@ -6,6 +6,7 @@
 #include "Gameplay/StateSystemGroups.h"
 #include "Movement/MovementTargetCandidates.h"
 #include "engine/ecs/Ecs.h"
+#include "engine/navigation/AgentBody.h"
 #include "engine/transforms/TransformComponents.h"
 
 // Each living unit that can move decides whether to hold and fight or to drive on, and where to,
@@ -27,6 +28,7 @@ private:
     eng::ComponentLookup<OwnerComponent> entitiesWithOwners;
     eng::ComponentLookup<WeaponComponent> entitiesThatCanAttack;
     eng::BufferLookup<eng::Child> childrenBuffer;
+    eng::ComponentLookup<eng::AgentBody> agents;
 
     eng::EntityQuery spatialQuery;
     MovementTargetCandidates candidates;

@@ -25,6 +25,8 @@ public:
 
     const eng::EntityRenderStats& LastStats() const { return entities_.LastStats(); }
     const eng::SceneObjectRenderStats& LastSceneStats() const { return objects_.LastStats(); }
+    // Off: the figures are drawn at rest instead of in their clips' pose.
+    void SetPosing(bool on) { entities_.SetPosing(on); }
 
 private:
     eng::EntityManager& em_;

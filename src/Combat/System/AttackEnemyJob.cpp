@@ -18,6 +18,7 @@ void AttackEnemyJob::Execute(eng::SortKey sortKey, const eng::LocalToWorld& tran
                              WeaponComponent& weapon, const OwnerComponent& owner) {
     // The timer runs every frame, target or not.
     weapon.timeAfterFirePassed += deltaTime;
+    weapon.lineOfFireBlocked = false;
 
     eng::LocalToWorld target;
     if (!entitiesWithPositions.TryGetComponent(weapon.TargetEnemy, target) ||
@@ -45,9 +46,13 @@ void AttackEnemyJob::Execute(eng::SortKey sortKey, const eng::LocalToWorld& tran
     if (physicsWorld && physicsWorld->CastRay(eng::RaycastInput{muzzle, aimPoint}, hit)) {
         // Wrecks, ownerless obstacles and friends (the shooter's own body too) hold fire.
         OwnerComponent hitOwner;
-        if (deadEntities.HasComponent(hit.Entity) || !entitiesWithOwners.TryGetComponent(hit.Entity, hitOwner) ||
-            hitOwner.owner == owner.owner)
+        const bool wreck = deadEntities.HasComponent(hit.Entity);
+        const bool owned = entitiesWithOwners.TryGetComponent(hit.Entity, hitOwner);
+        if (wreck || (owned && hitOwner.owner == owner.owner)) {
+            weapon.lineOfFireBlocked = true;
             return;
+        }
+        if (!owned) return;
     }
 
     weapon.Fire();

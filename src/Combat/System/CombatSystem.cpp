@@ -42,8 +42,10 @@ void CombatSystem::OnUpdate() {
                           ecb.AsParallelWriter(), &physicsWorld};
     eng::ScheduleParallel(attack, AttackJobQuery);
 
-    // Runs after firing has finished; the new targets are first fired on next frame.
-    FindEnemyTargetJob find{spatial, entitiesWithPositions, deadEntities, entitiesWithOwners, unitEntities};
+    // Runs after firing has finished; the new targets are first fired on next frame. Blocked
+    // weapons test their new lines against the same physics world firing used.
+    FindEnemyTargetJob find{spatial, entitiesWithPositions, deadEntities, entitiesWithOwners, unitEntities,
+                            &physicsWorld};
     eng::ScheduleParallel(find, FindTargetQuery);
 
     ecb.Playback(em);

@@ -1,6 +1,12 @@
 #include "Combat/System/FindEnemyTargetJob.h"
 
+#include <algorithm>
 #include <limits>
+#include <vector>
+
+#include "Constants/Constants.h"
+
+using eng::float3;
 
 bool FindEnemyTargetJob::IsLiveEnemy(eng::Entity e, const OwnerComponent& owner) const {
     if (deadEntities.HasComponent(e)) return false;
@@ -70,10 +76,91 @@ eng::Entity FindEnemyTargetJob::ChooseNearby(const eng::float3& position, const 
     return eng::Entity::Null();
 }
 
+bool FindEnemyTargetJob::HasClearLine(const eng::LocalToWorld& transform, const OwnerComponent& owner,
+                                      const WeaponComponent& weapon, eng::Entity candidate) const {
+    eng::LocalToWorld target;
+    if (!entitiesWithPositions.TryGetComponent(candidate, target)) return false;
+    const float3 aim = target.Position() + float3(0, Constants::defaltSizeOffset, 0);
+    const float3 muzzle = weapon.MuzzleFacing(transform.Position(), transform.Forward(), aim);
+    eng::RaycastHit hit;
+    if (!physicsWorld || !physicsWorld->CastRay(eng::RaycastInput{muzzle, aim}, hit)) return true;
+    OwnerComponent hitOwner;
+    return !deadEntities.HasComponent(hit.Entity) && entitiesWithOwners.TryGetComponent(hit.Entity, hitOwner) &&
+           hitOwner.owner != owner.owner;
+}
+
+eng::Entity FindEnemyTargetJob::ChooseClearFrom(const EntityWithDistanceArray& candidates,
+                                                const eng::LocalToWorld& transform, const OwnerComponent& owner,
+                                                const WeaponComponent& weapon) const {
+    auto pass = [&](bool preferredOnly) {
+        eng::Entity chosen = eng::Entity::Null();
+        float best = std::numeric_limits<float>::infinity();
+        bool found = false;
+        for (size_t i = 0; i < candidates.entities.size(); ++i) {
+            eng::Entity e = candidates.entities[i];
+            if (!IsLiveEnemy(e, owner) || (preferredOnly && !IsPreferred(e, weapon))) continue;
+            if (!HasClearLine(transform, owner, weapon, e)) continue;
+            if (!found || candidates.distances[i] < best) {
+                chosen = e;
+                best = candidates.distances[i];
+                found = true;
+            }
+        }
+        return chosen;
+    };
+    if (weapon.prioritizedEnemyType != UnitType::Unknown) {
+        eng::Entity preferred = pass(true);
+        if (!preferred.IsNull()) return preferred;
+    }
+    return pass(false);
+}
+
+eng::Entity FindEnemyTargetJob::ChooseClearNearby(const eng::LocalToWorld& transform, const OwnerComponent& owner,
+                                                  const WeaponComponent& weapon) const {
+    struct Candidate {
+        float distance;
+        int32_t index;
+        bool preferred;
+    };
+    // Kept per worker thread for its capacity: a battle in full swing allocates nothing here.
+    static thread_local std::vector<Candidate> candidates;
+    candidates.clear();
+    const bool hasPreference = weapon.prioritizedEnemyType != UnitType::Unknown;
+    spatial.ForEachWithin(transform.Position(), weapon.attackDistance, [&](int32_t i, float d) {
+        eng::Entity e = spatial.entities[i];
+        if (IsLiveEnemy(e, owner)) candidates.push_back({d, i, hasPreference && IsPreferred(e, weapon)});
+    });
+    // Nearest first, the earlier snapshot entry on equal distances: the first clear one in this
+    // order is what a pass in list order with strict replacement picks among the clear ones.
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return a.distance != b.distance ? a.distance < b.distance : a.index < b.index;
+    });
+    // The preferred kind first; the general pass then needs to try only the others.
+    for (bool preferredPass : {true, false}) {
+        if (preferredPass && !hasPreference) continue;
+        for (const Candidate& c : candidates) {
+            if (c.preferred != preferredPass) continue;
+            eng::Entity e = spatial.entities[c.index];
+            if (HasClearLine(transform, owner, weapon, e)) return e;
+        }
+    }
+    return eng::Entity::Null();
+}
+
 void FindEnemyTargetJob::Execute(const eng::LocalToWorld& transform, const OwnerComponent& owner,
                                  WeaponComponent& weapon) {
     const eng::float3 position = transform.Position();
-    if (Keeps(position, weapon)) return;
+    if (Keeps(position, weapon)) {
+        // A kept target that a wreck or a friend hides gives way to an enemy in the open.
+        if (!weapon.lineOfFireBlocked) return;
+        eng::Entity clear = ChooseClearNearby(transform, owner, weapon);
+        if (!clear.IsNull() && clear != weapon.TargetEnemy) {
+            weapon.TargetEnemy = clear;
+            // The new target is in the open: nothing holds this weapon back any more.
+            weapon.lineOfFireBlocked = false;
+        }
+        return;
+    }
     // With no enemy in reach the old target stays, even one that has moved out of reach.
     eng::Entity chosen = ChooseNearby(position, owner, weapon);
     if (!chosen.IsNull()) weapon.TargetEnemy = chosen;

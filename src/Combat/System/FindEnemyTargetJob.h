@@ -5,16 +5,21 @@
 #include "Combat/WeaponComponent.h"
 #include "Spatial System/SpatialComponent.h"
 #include "engine/ecs/Ecs.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/transforms/TransformComponents.h"
 
 // Per weapon: keep a live target within reach, else take the nearest enemy within reach,
-// preferring the weapon's preferred unit kind.
+// preferring the weapon's preferred unit kind. A weapon whose line to a kept target is blocked by
+// a wreck or a friend takes the nearest enemy within reach that it has a clear line to, by the
+// same preference, and keeps its target when there is none.
 struct FindEnemyTargetJob {
     SpatialComponent spatial;
     eng::ComponentLookup<eng::LocalToWorld> entitiesWithPositions;
     eng::ComponentLookup<DeadTag> deadEntities;
     eng::ComponentLookup<OwnerComponent> entitiesWithOwners;
     eng::ComponentLookup<UnitComponent> unitEntities;
+    // For the clear-line test of a blocked weapon; without a world every line is clear.
+    const eng::PhysicsWorld* physicsWorld = nullptr;
 
     void Execute(const eng::LocalToWorld& transform, const OwnerComponent& owner, WeaponComponent& weapon);
 
@@ -24,8 +29,19 @@ struct FindEnemyTargetJob {
     // The same choice through the snapshot's grid, without building the list.
     eng::Entity ChooseNearby(const eng::float3& position, const OwnerComponent& owner,
                              const WeaponComponent& weapon) const;
+    // The choice of a blocked weapon from the candidate list: only enemies with a clear line count
+    // (the reference behaviour; it tests the line of every candidate).
+    eng::Entity ChooseClearFrom(const EntityWithDistanceArray& candidates, const eng::LocalToWorld& transform,
+                                const OwnerComponent& owner, const WeaponComponent& weapon) const;
+    // The same choice through the grid, testing lines nearest first and stopping at the first clear one.
+    eng::Entity ChooseClearNearby(const eng::LocalToWorld& transform, const OwnerComponent& owner,
+                                  const WeaponComponent& weapon) const;
     // True when the target stays: alive and strictly within reach.
     bool Keeps(const eng::float3& position, const WeaponComponent& weapon) const;
+    // Whether the weapon, turned towards `candidate`, could fire at it: the ray from the muzzle to
+    // the aim point meets nothing, or first meets a live body of another side.
+    bool HasClearLine(const eng::LocalToWorld& transform, const OwnerComponent& owner, const WeaponComponent& weapon,
+                      eng::Entity candidate) const;
 
 private:
     bool IsLiveEnemy(eng::Entity e, const OwnerComponent& owner) const;

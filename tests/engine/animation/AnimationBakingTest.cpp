@@ -39,7 +39,7 @@ protected:
 TEST_F(AnimationBaking, AnimatorStartsInClipZeroWithTheModelsClipList) {
     GameObject& model = templates.CreateObject("Soldier");
     auto& animator = model.AddScript<AnimatorAuthoring>();
-    animator.clips = {{"Idle", 2.0f, true}, {"Walking", 0.8f, true}, {"Dying", 1.5f, false}};
+    animator.clips = {{"Idle", 2.0f, true, {}}, {"Walking", 0.8f, true, {}}, {"Dying", 1.5f, false, {}}};
 
     BakeContext context(em, bakers);
     Entity e = context.BakeTemplate(model);
@@ -66,7 +66,7 @@ TEST_F(AnimationBaking, AnimatorStartsInClipZeroWithTheModelsClipList) {
 
 TEST_F(AnimationBaking, ClipWithoutALengthIsWarnedAbout) {
     GameObject& model = templates.CreateObject("Crew");
-    model.AddScript<AnimatorAuthoring>().clips = {{"Idle", 1.0f, true}, {"Dying", 0.0f, false}};
+    model.AddScript<AnimatorAuthoring>().clips = {{"Idle", 1.0f, true, {}}, {"Dying", 0.0f, false, {}}};
     BakeContext context(em, bakers);
     Entity e = context.BakeTemplate(model);
     ASSERT_EQ(context.Warnings().size(), 1u);
@@ -83,7 +83,7 @@ TEST_F(AnimationBaking, AttachmentAnchorIsThePositionAmongTheAnchorValues) {
                    Case{TestAnchors(5), 0}}) {
         Scene scene{"t"};
         GameObject& model = scene.CreateObject("Model");
-        model.AddScript<AnimatorAuthoring>().clips = {{"Idle", 1.0f, true}};
+        model.AddScript<AnimatorAuthoring>().clips = {{"Idle", 1.0f, true, {}}};
         GameObject& gun = scene.CreateObject("Gun", &model);
         gun.AddScript<TestAttachmentInitializer>().anchor = c.anchor;
         BakeContext context(em, bakers);
@@ -98,6 +98,54 @@ TEST(AttachmentInitializerTest, DerivedInitializerInheritsTheAnchorField) {
     const auto& type = ScriptType<TestAttachmentInitializer>::Get();
     ASSERT_EQ(type.Fields().size(), 1u);
     EXPECT_EQ(type.Fields()[0].name, "anchor");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnimationBaking, TrackedObjectsBecomeThePartsOfTheModelsEntity) {
+    GameObject& model = templates.CreateObject("Soldier");
+    GameObject& body = templates.CreateObject("Body", &model);
+    body.GetTransform().localPosition = float3(0, 0.9f, 0);
+    GameObject& arm = templates.CreateObject("Arm", &body);
+    arm.GetTransform().localPosition = float3(0.3f, 0.5f, 0);
+    // A part carries shapes only: an attachment on it would land on the model's own entity.
+    arm.AddScript<TestAttachmentInitializer>();
+    GameObject& gun = templates.CreateObject("Gun", &model);
+    gun.AddScript<TestAttachmentInitializer>().anchor = TestAnchors::Head;
+    auto& animator = model.AddScript<AnimatorAuthoring>();
+    animator.anchors = {"Body/Arm"};
+    animator.clips = {{"Idle", 1.0f, true, {{"Body/Arm", {}, {{0, 10, 0, 0}, {0.5f, -10, 0, 0}}, {}}}},
+                      {"Dying", 1.0f, false, {{"", {{0, 0, 0, 0}, {1, 0, 0.2f, 0}}, {}, {}}, {"Tail", {}, {}, {}}}}};
+
+    BakeContext context(em, bakers);
+    Entity root = context.BakeTemplate(model);
+    // The arm and the body it hangs on fold into the model's entity; the gun keeps its own.
+    auto group = em.GetBuffer<LinkedEntityGroup>(root);
+    ASSERT_EQ(group.Length(), 2);
+    EXPECT_EQ(em.GetComponentData<Parent>(group[1].Value).Value, root);
+    const BakedClipSet* clips = em.GetComponentData<AnimatorPose>(root).Clips;
+    ASSERT_NE(clips, nullptr);
+    ASSERT_EQ(clips->NodeCount(), 3);
+    EXPECT_EQ(clips->NodePath(1), "Body");
+    EXPECT_EQ(clips->NodePath(2), "Body/Arm");
+    EXPECT_EQ(clips->NodeParent(2), 1);
+    EXPECT_EQ(clips->AnchorNode(0), 2);
+    EXPECT_EQ(context.FoldIndexOf(&arm), 2);
+    EXPECT_EQ(context.FoldIndexOf(&gun), 0);
+
+    NodePose pose[3];
+    clips->SampleClip(1, 1.0f, pose);
+    EXPECT_NEAR(pose[0].position.y, 0.2f, 1e-6f);
+    EXPECT_NEAR(pose[2].position.x, 0.3f, 1e-6f) << "untracked channels stay at rest";
+    EXPECT_FALSE(em.HasComponent<AttachmentAnchor>(root));
+    // A track naming nothing below the model is dropped with a warning naming it; the part's
+    // other script is warned about.
+    ASSERT_EQ(context.Warnings().size(), 2u);
+    EXPECT_NE(context.Warnings()[0].find("'Tail'"), std::string::npos) << context.Warnings()[0];
+    EXPECT_NE(context.Warnings()[1].find("Soldier/Body/Arm: a part of an animated model carries only"), std::string::npos)
+        << context.Warnings()[1];
 }
 
 }  // namespace

@@ -179,3 +179,60 @@ TEST_F(EntityRendererTest, FlashesShowForTheirSecondsAndTracersRunAlongTheEntity
 
 }  // namespace
 }  // namespace eng
+
+namespace eng {
+namespace {
+
+TEST_F(EntityRendererTest, AnimatedModelsAreDrawnInTheirPoseAndWhatHangsOnThemFollows) {
+    const float4 red(0.9f, 0.1f, 0.1f, 1.0f), blue(0.1f, 0.1f, 0.9f, 1.0f), white(1.0f);
+    // A model whose arm rests 3 to the left; its clip holds the arm 3 to the right.
+    BakedClipSet set;
+    set.AddNode("", -1, NodePose{});
+    set.AddNode("Arm", 0, NodePose{{-3, 0, 0}, math::identity(), 1});
+    set.SetAnchors({1});
+    const BakedClipSet::Key<float3> right[] = {{0, {3, 0, 0}}};
+    set.AddClip(1, false);
+    set.AddTrack(1, right, {}, {});
+    RenderShapes body;
+    body.Add(Shape(RenderShapeType::Box, {0, 0.5f, -3}, {1, 1, 1}, white));  // on the model itself
+    RenderShape arm = Shape(RenderShapeType::Box, {0, 1, 0}, {2, 2, 2}, red);
+    arm.Node = 1;
+    body.Add(arm);
+    const Entity model = Place(body, {0, 0, 0});
+    em.AddComponentData(model, AnimatorPose{BakedClipSet::Intern(std::move(set))});
+    em.AddComponentData(model, AnimatorPlayback{});
+    // Something held by the arm, 3.5 ahead of where the arm rests.
+    RenderShapes held;
+    held.Add(Shape(RenderShapeType::Box, {0, 0.5f, 0}, {1, 1, 1}, blue));
+    const Entity gun = Place(held, {-3, 0, 3.5f});
+    em.AddComponentData(gun, Parent{model});
+    em.AddComponentData(gun, LocalTransform::FromPosition({-3, 0, 3.5f}));
+    em.AddComponentData(gun, AttachmentAnchor{0});
+
+    struct Probe {
+        const char* what;
+        float3 at;
+        float4 expected;
+    };
+    const Probe posed[] = {
+        {"the arm where the clip holds it", {3, 2, 0}, LitTop(red)},
+        {"not where it rests", {-3, 0, 0}, LitTop(Grass)},
+        {"the gun moved with the arm", {3, 1, 3.5f}, LitTop(blue)},
+        {"the model's own shape where it stands", {0, 1, -3}, LitTop(white)},
+    };
+    const Probe rest[] = {
+        {"the arm at rest", {-3, 2, 0}, LitTop(red)},
+        {"the gun where it is held at rest", {-3, 1, 3.5f}, LitTop(blue)},
+        {"nothing where the clip would put them", {3, 0, 0}, LitTop(Grass)},
+    };
+    const Image image = Render(0.0);
+    for (const Probe& p : posed) EXPECT_TRUE(Near(PixelAt(image, p.at), p.expected)) << p.what << " " << Describe(PixelAt(image, p.at));
+    renderer.SetPosing(false);
+    const Image still = Render(0.0);
+    for (const Probe& p : rest) EXPECT_TRUE(Near(PixelAt(still, p.at), p.expected)) << p.what << " " << Describe(PixelAt(still, p.at));
+    // Drawing never moved anything in the world.
+    EXPECT_EQ(math::position(em.GetComponentData<LocalToWorld>(gun).Value), float3(-3, 0, 3.5f));
+}
+
+}  // namespace
+}  // namespace eng

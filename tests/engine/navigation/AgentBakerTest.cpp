@@ -66,6 +66,7 @@ TEST_F(AgentContent, AnAgentTemplateBakesIntoAStoppedAgentWithItsFigures) {
     EXPECT_TRUE(body.IsStopped);
     EXPECT_EQ(body.Velocity, float3(0.0f));
     EXPECT_TRUE(em.HasComponent<LocalTransform>(scout));
+    EXPECT_FALSE(em.GetComponentData<AgentPath>(scout).Detouring);  // finds its way round bodies
 
     Entity walker = context.BakeTemplate(*db.FindTemplate("units/Walker"));
     loco = em.GetComponentData<AgentLocomotion>(walker);

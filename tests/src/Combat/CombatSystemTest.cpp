@@ -247,6 +247,47 @@ TEST_F(Combat, LineOfFireHeldByWrecksFriendsAndOwnerlessBodies) {
     }
 }
 
+// A kept target hidden by a wreck gives way to an enemy the weapon can hit; with none in the
+// open, the target stays and nothing is fired.
+TEST_F(Combat, ABlockedTargetGivesWayOnlyToAnEnemyInTheOpen) {
+    struct Case {
+        const char* name;
+        float3 other;  // a second enemy, nearer than the kept target
+        bool switches;
+    };
+    for (Case c : {Case{"clear beside the wreck", {10, 0, 5}, true}, Case{"behind the wreck too", {1, 0, 11}, false}}) {
+        SCOPED_TRACE(c.name);
+        BattleTestWorld local;
+        Entity shooter = local.Spawn("test/units/Rifleman", {0, 0, 0}, 0, CountryOwner::Usa);
+        Entity target = local.em.CreateEntity<eng::LocalTransform, eng::LocalToWorld, SpatialObjectComponent, OwnerComponent>();
+        local.em.SetComponentData(target, eng::LocalTransform::FromPosition({0, 0, 15}));
+        local.em.SetComponentData(target, OwnerComponent{CountryOwner::Ger});
+        local.Settle();
+        local.Step();
+        ASSERT_EQ(local.Get<WeaponComponent>(shooter).TargetEnemy, target);
+
+        // A wreck across the line, then a second enemy: the keep rule holds the first target.
+        Entity wreck = local.Spawn("test/units/AssaultGun", {0, 0, 7}, 90, CountryOwner::Ger);
+        local.em.AddComponent<DeadTag>(wreck);
+        Entity other = local.em.CreateEntity<eng::LocalTransform, eng::LocalToWorld, SpatialObjectComponent, OwnerComponent>();
+        local.em.SetComponentData(other, eng::LocalTransform::FromPosition(c.other));
+        local.em.SetComponentData(other, OwnerComponent{CountryOwner::Ger});
+        local.Settle();
+        auto weapon = local.Get<WeaponComponent>(shooter);
+        weapon.currentAmmo = 5;
+        weapon.timeAfterFirePassed = 10;
+        local.em.SetComponentData(shooter, weapon);
+
+        local.Step();  // ready and facing, but the wreck holds fire
+        EXPECT_EQ(local.Count<ShellComponent>(), 0);
+        EXPECT_EQ(local.Get<WeaponComponent>(shooter).TargetEnemy, c.switches ? other : target);
+        local.Step(60);  // time to turn to the new target
+        EXPECT_EQ(local.Get<WeaponComponent>(shooter).TargetEnemy, c.switches ? other : target);
+        EXPECT_EQ(local.Count<ShellComponent>() > 0, c.switches);
+        EXPECT_EQ(local.Get<WeaponComponent>(shooter).currentAmmo < 5, c.switches);
+    }
+}
+
 TEST_F(Combat, RefillAndFireInOneCallAndRefillKeptWhenHeld) {
     Entity shooter = Rifleman({0, 0, 0}, CountryOwner::Usa);
     Entity target = Marker({0, 0, 10}, CountryOwner::Ger);

@@ -203,8 +203,11 @@ TEST_F(GameDrawing, TheScreenshotKeyWritesTheFrameAsDrawnUnderItsTimeStampedName
     ASSERT_NE(handler, nullptr);
     handler->renderUI = false;
     handler->localTime = [] { return LocalDateTime{2026, 3, 9, 17, 5, 2}; };
-    eng::Image drawn;
+    // The key is read before the world moves on, so the file holds the frame the player saw when
+    // pressing it: the one drawn last before the key's frame (the figures' clips move every frame).
+    eng::Image drawn, seen;
     loop.render = [&] {
+        seen = drawn;
         renderer.Draw(*gl.renderer, ScreenCamera(), w.world.Time().ElapsedTime);
         drawn = gl.device->ReadPixels(nullptr);
     };
@@ -216,9 +219,9 @@ TEST_F(GameDrawing, TheScreenshotKeyWritesTheFrameAsDrawnUnderItsTimeStampedName
     ASSERT_EQ(info, std::vector<std::string>{"Screenshot saved to: " + (Folder().string() + "/") +
                                              expected.filename().string()});
     const eng::Image capture = ReadPng(expected);
-    ASSERT_EQ(capture.Width(), drawn.Width());
-    ASSERT_EQ(capture.Height(), drawn.Height());
-    EXPECT_TRUE(std::equal(capture.Bytes().begin(), capture.Bytes().end(), drawn.Bytes().begin()));
+    ASSERT_EQ(capture.Width(), seen.Width());
+    ASSERT_EQ(capture.Height(), seen.Height());
+    EXPECT_TRUE(std::equal(capture.Bytes().begin(), capture.Bytes().end(), seen.Bytes().begin()));
     EXPECT_GT(Where(capture, Red).count, 0) << "the enemy's units placed in advance";
 }
 

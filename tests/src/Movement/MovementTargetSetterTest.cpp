@@ -11,6 +11,7 @@
 #include "Movement/SetMovementTargetJob.h"
 #include "Spatial System/SpatialComponent.h"
 #include "Spatial System/SpatialSystem.h"
+#include "engine/navigation/AgentBody.h"
 #include "src/BattleTestWorld.h"
 
 using eng::Entity;
@@ -135,6 +136,32 @@ TEST_F(MovementTargetSetter, AVehicleMeasuresFromItsHullWhicheverWayTheTurretFac
     w.Settle();
     Decide();
     EXPECT_TRUE(Decision(tank).isStoped);
+}
+
+// Two riflemen hidden from each other by a wreck, each held back and going round for the other:
+// the one of the higher index waits for the other instead of circling the wreck with it.
+TEST_F(MovementTargetSetter, OfTwoRiflemenGoingRoundAWreckForEachOtherOneWaits) {
+    Entity first = w.Spawn("test/motion/Rifleman", {0, 0, 0}, 0, CountryOwner::Usa);
+    Entity second = w.Spawn("test/motion/Rifleman", {0, 0, 12}, 180, CountryOwner::Ger);
+    Entity wreck = w.Spawn("test/units/AssaultGun", {0, 0, 6}, 90, CountryOwner::Ger);
+    w.em.AddComponent<DeadTag>(wreck);
+    w.Settle();
+    ASSERT_LT(first.Index, second.Index);
+    for (auto [self, other] : {std::pair{first, second}, std::pair{second, first}}) {
+        Aim(self, other);
+        auto weapon = w.Get<WeaponComponent>(self);
+        weapon.lineOfFireBlocked = true;
+        w.em.SetComponentData(self, weapon);
+        w.em.GetComponentPtr<eng::AgentBody>(self)->SetDestination(w.Get<eng::LocalTransform>(other).Position);
+    }
+    Decide();
+    EXPECT_FALSE(Decision(first).isStoped);
+    EXPECT_TRUE(Decision(second).isStoped);
+
+    // Once the other stands, nobody waits.
+    w.em.GetComponentPtr<eng::AgentBody>(first)->Stop();
+    Decide();
+    EXPECT_FALSE(Decision(second).isStoped);
 }
 
 // The destination: the nearest living entity of any other owner, ranked by the snapshot and

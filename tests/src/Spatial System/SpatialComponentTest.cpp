@@ -12,6 +12,7 @@
 #include "Spatial System/SpatialComponent.h"
 #include "Spatial System/SpatialObjectComponent.h"
 #include "Spatial System/SpatialSystem.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "src/BattleTestWorld.h"
 
 using eng::Entity;
@@ -133,6 +134,62 @@ TEST(SpatialComponent, GridTargetChoiceMatchesTheCandidateListOnRandomWorlds) {
             float3 at = q % 2 ? points[size_t(q) % points.size()] : float3(coord(rng), 0, coord(rng));
             EntityWithDistanceArray candidates = s.spatial.OverlapSphere(at, weapon.attackDistance);
             ASSERT_EQ(job.ChooseNearby(at, owner, weapon), job.ChooseFrom(candidates, owner, weapon))
+                << "round " << round << " query " << q;
+        }
+        for (Entity e : entities) em.DestroyEntity(e);
+    }
+}
+
+// A blocked weapon's choice through the grid, lines tested nearest first, must equal the choice
+// from the literal list with every line tested, among bodies, wrecks and ownerless obstacles.
+TEST(SpatialComponent, GridClearTargetChoiceMatchesTheCandidateListOnRandomWorlds) {
+    eng::World world;
+    auto& em = world.GetEntityManager();
+    std::mt19937 rng(23);
+    for (int round = 0; round < 12; ++round) {
+        std::vector<Entity> entities;
+        std::vector<float3> points;
+        std::uniform_real_distribution<float> coord(-40, 40);
+        eng::PhysicsWorld physics;
+        const eng::PhysicsCollider box = eng::PhysicsCollider::Single(eng::ColliderShape::Box({0, 1, 0}, {1.2f, 1, 2}));
+        int n = std::uniform_int_distribution<int>(1, 160)(rng);
+        for (int i = 0; i < n; ++i) {
+            float3 at = round % 2 ? float3(std::round(coord(rng)), 0, std::round(coord(rng))) : float3(coord(rng), 0, coord(rng));
+            Entity e = em.CreateEntity<eng::LocalToWorld, OwnerComponent>();
+            em.SetComponentData(e, eng::LocalToWorld{eng::LocalTransform::FromPosition(at).ToMatrix()});
+            em.SetComponentData(e, OwnerComponent{CountryOwner(1 + int(rng() % 3))});
+            if (rng() % 3) em.AddComponentData(e, UnitComponent{UnitType(1 + int(rng() % 3)), 0});
+            if (rng() % 5 == 0) em.AddComponent<DeadTag>(e);
+            if (rng() % 20 == 0) em.RemoveComponent<OwnerComponent>(e);
+            // Some stand in the way with a body: living ones of either side, and wrecks.
+            if (rng() % 3 == 0)
+                physics.AddBody(e, eng::LocalTransform::FromPositionRotation(at, eng::math::eulerDegrees({0, float(rng() % 360), 0})).ToMatrix(), box);
+            entities.push_back(e);
+            points.push_back(at);
+        }
+        for (int i = 0; i < 10; ++i)  // ownerless obstacles
+            physics.AddBody(Entity::Null(), eng::LocalTransform::FromPosition({coord(rng), 0, coord(rng)}).ToMatrix(), box);
+        physics.Build();
+        Snapshot s(points);
+        for (int i = 0; i < n; ++i) s.spatial.entities[i] = entities[size_t(i)];
+
+        FindEnemyTargetJob job{s.spatial,
+                               eng::ComponentLookup<eng::LocalToWorld>(em),
+                               eng::ComponentLookup<DeadTag>(em),
+                               eng::ComponentLookup<OwnerComponent>(em),
+                               eng::ComponentLookup<UnitComponent>(em),
+                               &physics};
+        for (int q = 0; q < 60; ++q) {
+            WeaponComponent weapon;
+            weapon.attackDistance = std::uniform_real_distribution<float>(1, 50)(rng);
+            weapon.prioritizedEnemyType = UnitType(rng() % 4);
+            weapon.spawnShellOffset = {0.6f, 1.4f};
+            OwnerComponent owner{CountryOwner(1 + int(rng() % 3))};
+            float3 at = float3(coord(rng), 0, coord(rng));
+            eng::LocalToWorld shooter{
+                eng::LocalTransform::FromPositionRotation(at, eng::math::eulerDegrees({0, float(rng() % 360), 0})).ToMatrix()};
+            EntityWithDistanceArray candidates = s.spatial.OverlapSphere(at, weapon.attackDistance);
+            ASSERT_EQ(job.ChooseClearNearby(shooter, owner, weapon), job.ChooseClearFrom(candidates, shooter, owner, weapon))
                 << "round " << round << " query " << q;
         }
         for (Entity e : entities) em.DestroyEntity(e);

@@ -1,0 +1,68 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/Math.h"
+
+namespace eng {
+
+// Points grouped by the square cell they fall in, so that a neighbour search visits the cells
+// around a spot instead of every point. Cells are hashed into buckets: a far-flung point costs no
+// more than a near one, and each bucket keeps its points in the order they were given, so every
+// search visits them in one fixed order. Rebuilt each step into storage it keeps.
+class AgentCellGrid {
+public:
+    // `points` must be finite; a non-positive or non-finite cell size is taken as a tiny one.
+    void Build(float cellSize, const std::vector<float2>& points);
+
+    // visit(index) for every point whose cell is one of the 3 x 3 around p's, cell by cell.
+    // Within the cell size of p, nothing is missed.
+    template <class F>
+    void ForEachNear(const float2& p, F&& visit) const {
+        if (start_.empty()) return;
+        const int32_t cx = Coordinate(p.x), cy = Coordinate(p.y);
+        for (int32_t dx = -1; dx <= 1; ++dx)
+            for (int32_t dy = -1; dy <= 1; ++dy) {
+                const int32_t x = cx + dx, y = cy + dy;
+                const uint32_t b = Bucket(x, y);
+                for (int32_t k = start_[b]; k < start_[b + 1]; ++k)
+                    if (items_[size_t(k)].x == x && items_[size_t(k)].y == y) visit(items_[size_t(k)].index);
+            }
+    }
+
+    // visit(index) for every point whose cell meets the box from lo to hi, each once.
+    template <class F>
+    void ForEachInBox(const float2& lo, const float2& hi, F&& visit) const {
+        if (start_.empty()) return;
+        const int32_t x0 = Coordinate(lo.x), x1 = Coordinate(hi.x), y0 = Coordinate(lo.y), y1 = Coordinate(hi.y);
+        // A box of more cells than points: every point is looked at once instead.
+        if (int64_t(x1 - x0 + 1) * int64_t(y1 - y0 + 1) > int64_t(items_.size())) {
+            for (const Item& item : cells_)
+                if (item.x >= x0 && item.x <= x1 && item.y >= y0 && item.y <= y1) visit(item.index);
+            return;
+        }
+        for (int32_t x = x0; x <= x1; ++x)
+            for (int32_t y = y0; y <= y1; ++y) {
+                const uint32_t b = Bucket(x, y);
+                for (int32_t k = start_[b]; k < start_[b + 1]; ++k)
+                    if (items_[size_t(k)].x == x && items_[size_t(k)].y == y) visit(items_[size_t(k)].index);
+            }
+    }
+
+private:
+    struct Item {
+        int32_t x, y, index;
+    };
+    int32_t Coordinate(float v) const;
+    uint32_t Bucket(int32_t x, int32_t y) const {
+        return ((uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u)) & mask_;
+    }
+
+    float inverseCell_ = 1.0f;
+    uint32_t mask_ = 0;
+    std::vector<int32_t> start_;  // per bucket, its first item; one extra at the end
+    std::vector<Item> items_;     // grouped by bucket, in point order within one
+    std::vector<Item> cells_;     // per point, its cell
+};
+
+}  // namespace eng

@@ -1,0 +1,37 @@
+#pragma once
+#include "engine/ecs/Ecs.h"
+#include "engine/navigation/AgentNeighbourSnapshot.h"
+#include "engine/navigation/AgentPathingSystemGroup.h"
+
+namespace eng {
+
+// Path finding round solid bodies (vehicles and their wrecks), in the pathing stage. While the
+// straight way from a moving agent to its destination is blocked by a body, the agent heads for
+// a waypoint on the shortest way round on a grid of the ground near it, and the force the
+// seeking gave it turns that way (its length stays). Agents with an AgentPath take part, walkers
+// and bodies alike; a body that holds the destination itself is no obstacle.
+class AgentDetourSystem : public SystemBase {
+public:
+    using UpdateInGroup = AgentPathingSystemGroup;
+    // Steps between two looks at the way, per agent; a way round found is followed longer, or
+    // until its waypoint is reached.
+    static constexpr int32_t ReplanSteps = 10;
+    static constexpr int32_t DetourSteps = 30;
+    // Grid cell edge, world units; the grid grows its cells to stay within MaxCells a side.
+    static constexpr float CellSize = 1.0f;
+    static constexpr int32_t MaxCells = 96;
+    // Ground searched beyond the agent and its destination, world units.
+    static constexpr float Margin = 12.0f;
+    // Room kept from bodies on top of the agent's own half width.
+    static constexpr float Clearance = 0.25f;
+
+    void OnCreate() override;
+    void OnUpdate() override;
+
+private:
+    EntityQuery agents_;
+    ComponentLookup<PhysicsCollider> colliders_;
+    AgentNeighbourSnapshot snapshot_;
+};
+
+}  // namespace eng

@@ -1,0 +1,146 @@
+#include "engine/navigation/AgentFootprint.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/navigation/AgentShape.h"
+
+namespace eng {
+
+namespace {
+
+float SignOf(float v) { return v < 0.0f ? -1.0f : 1.0f; }
+
+// Half the width of a shape along a local direction.
+float ReachAlong(const ColliderShape& s, const float3& direction) {
+    switch (s.Type) {
+        case ColliderShapeType::Box:
+            return std::fabs(math::dot(math::rotate(s.Orientation, float3(1, 0, 0)), direction)) * s.HalfExtents.x +
+                   std::fabs(math::dot(math::rotate(s.Orientation, float3(0, 1, 0)), direction)) * s.HalfExtents.y +
+                   std::fabs(math::dot(math::rotate(s.Orientation, float3(0, 0, 1)), direction)) * s.HalfExtents.z;
+        case ColliderShapeType::Capsule: {
+            float half = std::max(0.5f * s.Height - s.Radius, 0.0f);
+            return std::fabs(math::dot(math::rotate(s.Orientation, float3(0, 1, 0)), direction)) * half + s.Radius;
+        }
+        case ColliderShapeType::Sphere: break;
+    }
+    return s.Radius;
+}
+
+// Half the width of a rectangle seen along a unit direction.
+float Projection(const AgentFootprint& f, const float2& direction) {
+    return f.HalfExtents.x * std::fabs(math::dot(f.Axis, direction)) +
+           f.HalfExtents.y * std::fabs(math::dot(f.SecondAxis(), direction));
+}
+
+}  // namespace
+
+AgentFootprint AgentFootprint::OfCollider(const PhysicsCollider& collider, const AgentShape& shape,
+                                          const float3& position, const quaternion& rotation, float scale) {
+    const float3 first(1, 0, 0);
+    const float3 second = shape.Type == AgentShapeType::Circle ? float3(0, 1, 0) : float3(0, 0, 1);
+    float2 lo(INFINITY), hi(-INFINITY);
+    for (int32_t i = 0; i < std::min(collider.ShapeCount, PhysicsCollider::MaxShapes); ++i) {
+        const ColliderShape& s = collider.Shapes[i];
+        float2 centre(math::dot(s.Center, first), math::dot(s.Center, second));
+        float2 reach(ReachAlong(s, first), ReachAlong(s, second));
+        lo = math::min(lo, centre - reach);
+        hi = math::max(hi, centre + reach);
+    }
+    AgentFootprint f;
+    const float2 middle = (lo + hi) * 0.5f;
+    f.Centre = shape.PlaneCoordinates(position + math::rotate(rotation, first * middle.x + second * middle.y) * scale);
+    f.HalfExtents = (hi - lo) * 0.5f * std::fabs(scale);
+    const float2 axis = shape.PlaneCoordinates(math::rotate(rotation, first));
+    if (math::lengthsq(axis) > 1e-12f) {
+        f.Axis = math::normalize(axis);
+    } else {
+        // The first axis stands upright: the second one still lies in the plane.
+        const float2 other = shape.PlaneCoordinates(math::rotate(rotation, second));
+        f.Axis = math::lengthsq(other) > 1e-12f ? math::normalize(float2(other.y, -other.x)) : float2(1, 0);
+    }
+    return f;
+}
+
+bool AgentFootprint::IsFinite() const {
+    return std::isfinite(Centre.x) && std::isfinite(Centre.y) && std::isfinite(Axis.x) && std::isfinite(Axis.y) &&
+           std::isfinite(HalfExtents.x) && std::isfinite(HalfExtents.y) && std::isfinite(Rounding);
+}
+
+float AgentFootprint::DistanceFrom(const float2& p, float2& outward) const {
+    const float2 v = SecondAxis();
+    const float2 d = p - Centre;
+    const float2 local(math::dot(d, Axis), math::dot(d, v));
+    const float2 q(std::fabs(local.x) - HalfExtents.x, std::fabs(local.y) - HalfExtents.y);
+    if (q.x > 0.0f || q.y > 0.0f) {
+        const float2 out(std::max(q.x, 0.0f) * SignOf(local.x), std::max(q.y, 0.0f) * SignOf(local.y));
+        const float length = math::length(out);
+        outward = (Axis * out.x + v * out.y) / length;
+        return length - Rounding;
+    }
+    // Inside the rectangle: out through the nearest side.
+    if (q.x >= q.y) {
+        outward = Axis * SignOf(local.x);
+        return q.x - Rounding;
+    }
+    outward = v * SignOf(local.y);
+    return q.y - Rounding;
+}
+
+float AgentFootprint::DistanceFromSegment(const float2& a, const float2& b) const {
+    const float2 v = SecondAxis();
+    const float2 la(math::dot(a - Centre, Axis), math::dot(a - Centre, v));
+    const float2 lb(math::dot(b - Centre, Axis), math::dot(b - Centre, v));
+    // Does the segment cross the rectangle? Clip it against both slabs.
+    float t0 = 0.0f, t1 = 1.0f;
+    const float2 d = lb - la;
+    bool crosses = true;
+    for (int axis = 0; axis < 2 && crosses; ++axis) {
+        const float start = axis == 0 ? la.x : la.y, step = axis == 0 ? d.x : d.y;
+        const float e = axis == 0 ? HalfExtents.x : HalfExtents.y;
+        if (std::fabs(step) < 1e-12f) {
+            crosses = std::fabs(start) <= e;
+        } else {
+            float u0 = (-e - start) / step, u1 = (e - start) / step;
+            if (u0 > u1) std::swap(u0, u1);
+            t0 = std::max(t0, u0);
+            t1 = std::min(t1, u1);
+            crosses = t0 <= t1;
+        }
+    }
+    if (crosses) return -Rounding;
+    // Apart: the nearest pair has an end of the segment or a corner of the rectangle in it.
+    float2 out;
+    float best = std::min(DistanceFrom(a, out), DistanceFrom(b, out)) + Rounding;
+    const float lengthSq = math::lengthsq(d);
+    for (float sx : {-1.0f, 1.0f})
+        for (float sy : {-1.0f, 1.0f}) {
+            const float2 corner(sx * HalfExtents.x, sy * HalfExtents.y);
+            const float t = lengthSq > 0.0f ? std::clamp(math::dot(corner - la, d) / lengthSq, 0.0f, 1.0f) : 0.0f;
+            best = std::min(best, math::length(la + d * t - corner));
+        }
+    return best - Rounding;
+}
+
+float AgentFootprint::Overlap(const AgentFootprint& self, const AgentFootprint& other, float2& away) {
+    if (self.IsCircle()) return self.Rounding - other.DistanceFrom(self.Centre, away);
+    if (other.IsCircle()) {
+        float depth = other.Rounding - self.DistanceFrom(other.Centre, away);
+        away = -away;
+        return depth;
+    }
+    const float2 d = self.Centre - other.Centre;
+    const float2 axes[4] = {self.Axis, self.SecondAxis(), other.Axis, other.SecondAxis()};
+    float gap = -INFINITY;
+    for (const float2& a : axes) {
+        const float along = math::dot(d, a);
+        const float g = std::fabs(along) - Projection(self, a) - Projection(other, a);
+        if (g > gap) {
+            gap = g;
+            away = a * SignOf(along);
+        }
+    }
+    return self.Rounding + other.Rounding - gap;
+}
+
+}  // namespace eng

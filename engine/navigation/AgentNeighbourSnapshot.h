@@ -1,0 +1,80 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/ecs/Ecs.h"
+#include "engine/navigation/AgentCellGrid.h"
+#include "engine/navigation/AgentFootprint.h"
+#include "engine/navigation/AgentShape.h"
+#include "engine/physics/PhysicsCollider.h"
+#include "engine/transforms/TransformComponents.h"
+
+namespace eng {
+
+// Where the agents stand, as separation sees them at one moment of a step. Agents on the default
+// locomotion are walkers, circles of their radius. Agents the game drives itself (vehicles, with
+// AgentCustomLocomotionTag) are solid bodies: the footprint of their collider, or a circle of
+// their radius without one. Each kind has its own cell grid. Storage is kept from step to step.
+class AgentNeighbourSnapshot {
+public:
+    struct Walker {
+        Entity entity;
+        float2 position;
+        float radius;
+        AgentShapeType type;
+        bool stopped;
+    };
+    struct Body {
+        Entity entity;
+        AgentFootprint footprint;
+        AgentShapeType type;
+        bool stopped;
+    };
+
+    void Create(EntityManager& manager);
+    // Read the agents as they stand now.
+    void CaptureWalkers();
+    void CaptureBodies();
+
+    // The footprint of a body agent (the same one the snapshot holds for it).
+    static AgentFootprint FootprintOf(const PhysicsCollider* collider, const AgentShape& shape,
+                                      const LocalTransform& transform);
+
+    // visit(const Walker&) for every walker that can touch a circle of the largest walker radius at p.
+    template <class F>
+    void ForEachWalkerNear(const float2& p, F&& visit) const {
+        walkerCells_.ForEachNear(p, [&](int32_t i) { visit(walkers_[size_t(i)]); });
+    }
+    // visit(const Body&) for every body that can come within `BodyReach` of a point or a body at p.
+    template <class F>
+    void ForEachBodyNear(const float2& p, F&& visit) const {
+        bodyCells_.ForEachNear(p, [&](int32_t i) { visit(bodies_[size_t(i)]); });
+    }
+
+    // visit(const Body&) for every body whose centre lies in the box, grown by the largest body's reach.
+    template <class F>
+    void ForEachBodyInBox(const float2& lo, const float2& hi, F&& visit) const {
+        const float2 grow(largestBody_);
+        bodyCells_.ForEachInBox(lo - grow, hi + grow, [&](int32_t i) { visit(bodies_[size_t(i)]); });
+    }
+
+    // How far apart bodies keep when they steer (on top of touching); searches reach this far.
+    static constexpr float BodyClearance = 1.0f;
+
+    // The largest walker radius of the last capture; the bodies' grid is sized for it.
+    float LargestWalker() const { return largestWalker_; }
+
+private:
+    EntityQuery walkerQuery_;
+    EntityQuery bodyQuery_;
+    ComponentLookup<PhysicsCollider> colliders_;
+    std::vector<Walker> walkers_;
+    std::vector<Body> bodies_;
+    std::vector<float2> points_;
+    AgentCellGrid walkerCells_;
+    AgentCellGrid bodyCells_;
+    float largestWalker_ = 0.0f;
+    float largestBody_ = 0.0f;
+};
+
+}  // namespace eng

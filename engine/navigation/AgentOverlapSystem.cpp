@@ -1,0 +1,120 @@
+#include "engine/navigation/AgentOverlapSystem.h"
+
+#include <atomic>
+#include <cmath>
+
+#include "engine/navigation/AgentBody.h"
+#include "engine/navigation/AgentCustomLocomotionTag.h"
+#include "engine/transforms/TransformComponents.h"
+
+namespace eng {
+
+namespace {
+
+using Walker = AgentNeighbourSnapshot::Walker;
+using Body = AgentNeighbourSnapshot::Body;
+
+// How much of an overlap an agent takes on itself: a moving agent gives way to a standing one.
+float ShareOf(bool selfStopped, bool otherStopped) {
+    if (selfStopped == otherStopped) return 0.5f;
+    return selfStopped ? 0.0f : 1.0f;
+}
+
+struct PartBodiesJob {
+    const AgentNeighbourSnapshot* snapshot;
+    const ComponentLookup<PhysicsCollider>* colliders;
+    std::atomic<bool>* anyMoved;
+
+    void Execute(Entity self, LocalTransform& transform, const AgentShape& shape, const AgentBody& body) const {
+        if (!shape.HasKnownType()) return;
+        PhysicsCollider collider;
+        const bool solid = colliders->TryGetComponent(self, collider) && collider.ShapeCount > 0;
+        const AgentFootprint own = AgentNeighbourSnapshot::FootprintOf(solid ? &collider : nullptr, shape, transform);
+        if (!own.IsFinite()) return;
+        float2 move(0.0f);
+        snapshot->ForEachBodyNear(own.Centre, [&](const Body& other) {
+            if (other.entity == self || other.type != shape.Type) return;
+            float2 away;
+            float depth = AgentFootprint::Overlap(own, other.footprint, away);
+            if (depth > 0.0f) move += away * (depth * ShareOf(body.IsStopped, other.stopped));
+        });
+        if (move.x != 0.0f || move.y != 0.0f) {
+            transform.Position += shape.FromPlane(move);
+            anyMoved->store(true, std::memory_order_relaxed);
+        }
+    }
+};
+
+struct PartWalkersJob {
+    const AgentNeighbourSnapshot* snapshot;
+
+    void Execute(Entity self, LocalTransform& transform, const AgentShape& shape, const AgentBody& body) const {
+        if (!shape.HasKnownType() || !(shape.Radius >= 0.0f) || !std::isfinite(shape.Radius)) return;
+        const float2 start = shape.PlaneCoordinates(transform.Position);
+        if (!std::isfinite(start.x) || !std::isfinite(start.y)) return;
+        float2 move(0.0f);
+        snapshot->ForEachWalkerNear(start, [&](const Walker& other) {
+            if (other.entity == self || other.type != shape.Type) return;
+            float reach = shape.Radius + other.radius;
+            float2 away = start - other.position;
+            float d = math::length(away);
+            if (!(d < reach)) return;
+            // Two agents on one spot part along x, the higher entity index to +x.
+            float2 direction = d > 1e-5f ? away / d : float2(self.Index > other.entity.Index ? 1.0f : -1.0f, 0.0f);
+            move += direction * ((reach - d) * ShareOf(body.IsStopped, other.stopped) * AgentOverlapSystem::WalkerRelaxation);
+        });
+        // Out of every body, whatever the walkers did: bodies do not give way to walkers.
+        float2 p = start + move;
+        for (int pass = 0; pass < AgentOverlapSystem::BodyPasses; ++pass) {
+            const float2 from = p;
+            bool moved = false;
+            snapshot->ForEachBodyNear(from, [&](const Body& other) {
+                if (other.type != shape.Type || !other.footprint.MayReach(p, shape.Radius)) return;
+                float2 out;
+                float d = other.footprint.DistanceFrom(p, out);
+                if (d < shape.Radius) p += out * (shape.Radius - d), moved = true;
+            });
+            // Clear of every body round here: another round would find the same.
+            if (!moved) break;
+        }
+        if (p.x != start.x || p.y != start.y) transform.Position += shape.FromPlane(p - start);
+    }
+};
+
+}  // namespace
+
+void AgentOverlapSystem::OnCreate() {
+    walkers_ = QueryBuilder()
+                   .WithAllRW<LocalTransform>()
+                   .WithAll<AgentShape, AgentBody>()
+                   .WithNone<AgentCustomLocomotionTag>()
+                   .Build(GetEntityManager());
+    bodies_ = QueryBuilder()
+                  .WithAllRW<LocalTransform>()
+                  .WithAll<AgentShape, AgentBody, AgentCustomLocomotionTag>()
+                  .Build(GetEntityManager());
+    colliders_ = ComponentLookup<PhysicsCollider>(GetEntityManager());
+    snapshot_.Create(GetEntityManager());
+}
+
+void AgentOverlapSystem::OnUpdate() {
+    colliders_.Update(GetEntityManager());
+    bool bodiesCaptured = false;
+    std::atomic<bool> anyMoved{false};
+    if (!bodies_.IsEmpty()) {
+        snapshot_.CaptureBodies();
+        bodiesCaptured = true;
+        PartBodiesJob bodies{&snapshot_, &colliders_, &anyMoved};
+        ScheduleParallel(bodies, bodies_);
+    }
+    if (walkers_.IsEmpty()) return;
+    const float largestWalker = snapshot_.LargestWalker();
+    snapshot_.CaptureWalkers();
+    // Where the bodies stand now: taken again only if one moved, or if the walkers' reach changed
+    // the grid the bodies are searched in.
+    if (!bodiesCaptured || anyMoved.load() || snapshot_.LargestWalker() != largestWalker) snapshot_.CaptureBodies();
+    PartWalkersJob walkers{&snapshot_};
+    ScheduleParallel(walkers, walkers_);
+}
+
+}  // namespace eng
