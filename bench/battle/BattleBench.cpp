@@ -1,13 +1,24 @@
 // Frame time of a whole battle frame (scene scripts, fixed steps with navigation and physics, every
-// battle system, transforms) with N units a side, all within reach of the enemy from the start.
-// Each iteration is one frame; the counters give the median and the 90th percentile over the
-// measured frames, the time per unit, and how many other units stand within a weapon's reach of
-// the average unit, so that cost can be compared with units x units within reach.
+// battle system, transforms) with N units a side, all within reach of the enemy from the start, on
+// one worker and on all of them. Each iteration is one frame; the counters give the median and the
+// 90th percentile over the measured frames, the time per unit, how many other units stand within
+// a weapon's reach of the average unit (so that cost can be compared with units x units within
+// reach), and the heap allocations per frame. A table at the end sets the 1-worker and the
+// all-worker medians side by side.
+//   bench_battle                        100, 500, 1,000, 5,000 and 10,000 a side
+//   bench_battle --units-per-side=N     only N a side
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <new>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "BattleCensus.h"
@@ -20,10 +31,40 @@
 #include "engine/ecs/JobSystem.h"
 #include "engine/transforms/Transforms.h"
 
+// Every heap allocation of the process is counted, so the frames' own can be told.
+namespace {
+std::atomic<uint64_t> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, std::align_val_t align) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    std::size_t a = std::max(std::size_t(align), sizeof(void*));
+    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t align) { return operator new(size, align); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
 namespace {
 
 // Frames before measuring: the first targets are found and the first volley is in the air.
 constexpr int WarmUpFrames = 30;
+
+// units a side -> workers (0: all) -> median ms, for the closing table.
+std::map<int, std::map<int, double>> medians;
 
 // Mean number of spatial objects within the reach of each living weapon.
 double MeanWithinReach(BattleSession& session) {
@@ -44,7 +85,8 @@ double MeanWithinReach(BattleSession& session) {
 
 void BattleFrame(benchmark::State& state) {
     const int unitsPerSide = int(state.range(0));
-    eng::JobSystem::SetWorkerCount(0);
+    const int workers = int(state.range(1));
+    eng::JobSystem::SetWorkerCount(workers);
     BattleSession session(BATTLE_CONTENT_DIR);
     if (!session.LoadContent().empty()) {
         state.SkipWithError("the content has errors; run the battle runner to see them");
@@ -64,25 +106,75 @@ void BattleFrame(benchmark::State& state) {
     const double withinReach = MeanWithinReach(session);
 
     std::vector<double> ms;
+    ms.reserve(size_t(state.max_iterations));
+    uint64_t allocated = 0;
     for (auto _ : state) {
+        const uint64_t before = allocations.load(std::memory_order_relaxed);
         auto start = std::chrono::steady_clock::now();
         session.Frame();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        allocated += allocations.load(std::memory_order_relaxed) - before;
     }
     std::sort(ms.begin(), ms.end());
     const double median = ms[ms.size() / 2];
     BattleCount left = BattleCensus(session.Entities()).Count();
+    state.counters["workers"] = eng::JobSystem::WorkerCount();
     state.counters["median_ms"] = median;
+    state.counters["min_ms"] = ms.front();
     state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
     state.counters["us_per_unit"] = median * 1000.0 / (2.0 * unitsPerSide);
     state.counters["in_reach"] = withinReach;
+    state.counters["allocs_per_frame"] = double(allocated) / double(ms.size());
     state.counters["living"] = double(left.living.empty() ? 0 : left.living[0].second) +
                                double(left.living.size() > 1 ? left.living[1].second : 0);
+    medians[unitsPerSide][workers] = median;
+    eng::JobSystem::SetWorkerCount(0);
+}
+
+// Takes --units-per-side=N out of the arguments; 0 when absent.
+int TakeSizeOption(int& argc, char** argv) {
+    constexpr std::string_view flag = "--units-per-side=";
+    int size = 0;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg.substr(0, flag.size()) == flag) {
+            size = std::atoi(argv[i] + flag.size());
+            if (size <= 0) {
+                std::fprintf(stderr, "--units-per-side needs a positive number of units, not \"%s\"\n",
+                             argv[i] + flag.size());
+                std::exit(2);
+            }
+            continue;
+        }
+        argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return size;
 }
 
 }  // namespace
 
-// Four simulated seconds after the warm-up, at every size.
-BENCHMARK(BattleFrame)->Arg(100)->Arg(500)->Arg(1000)->Arg(5000)->Iterations(240)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const int only = TakeSizeOption(argc, argv);
+    std::vector<int> sizes = only > 0 ? std::vector<int>{only} : std::vector<int>{100, 500, 1000, 5000, 10000};
+    // Four simulated seconds after the warm-up, at every size, on one worker and on all.
+    auto* bench = benchmark::RegisterBenchmark("BattleFrame", BattleFrame);
+    for (int size : sizes)
+        for (int workers : {1, 0}) bench->Args({size, workers});
+    bench->ArgNames({"units", "workers"})->Iterations(240)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!medians.empty()) {
+        std::printf("\nunits a side | 1 worker (ms) | all workers (ms) | speed-up\n");
+        for (const auto& [size, byWorkers] : medians) {
+            auto one = byWorkers.find(1), all = byWorkers.find(0);
+            std::printf("%12d | %13.2f | %16.2f | %7.1fx\n", size, one == byWorkers.end() ? 0.0 : one->second,
+                        all == byWorkers.end() ? 0.0 : all->second,
+                        one == byWorkers.end() || all == byWorkers.end() ? 0.0 : one->second / all->second);
+        }
+    }
+    return 0;
+}

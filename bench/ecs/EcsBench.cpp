@@ -84,6 +84,8 @@ void BM_CreateOnly(benchmark::State& state) {
     }
 }
 
+// Adding then removing one component on each entity, one entity at a time: each change moves the
+// entity to the other archetype (its values copied, the hole filled by its chunk's last entity).
 void BM_AddRemoveComponent(benchmark::State& state) {
     EntityManager em;
     Archetype* archetype = em.GetOrCreateArchetype({ComponentType<Position>::Index(), ComponentType<Velocity>::Index()});
@@ -93,6 +95,59 @@ void BM_AddRemoveComponent(benchmark::State& state) {
         for (Entity e : entities) em.AddComponent<Extra>(e);
         for (Entity e : entities) em.RemoveComponent<Extra>(e);
     }
+    state.counters["ns/entity"] = benchmark::Counter(double(Million), benchmark::Counter::kIsIterationInvariantRate |
+                                                                          benchmark::Counter::kInvert);
+}
+
+// The same moves between two plain structure-of-arrays tables: per entity, its values appended to
+// the other table and the hole filled by the last row, with a slot index kept per entity. The floor
+// the archetype moves are measured against.
+void BM_AddRemovePlainArrays(benchmark::State& state) {
+    struct Table {
+        std::vector<Position> positions;
+        std::vector<Velocity> velocities;
+        std::vector<Extra> extras;
+        std::vector<int> owners;  // entity of each row
+    };
+    Table without, with;
+    std::vector<int> slot(Million);
+    for (int i = 0; i < Million; ++i) {
+        without.positions.emplace_back();
+        without.velocities.emplace_back();
+        without.owners.push_back(i);
+        slot[size_t(i)] = i;
+    }
+    for (Table* t : {&without, &with}) {
+        t->positions.reserve(Million);
+        t->velocities.reserve(Million);
+        t->extras.reserve(Million);
+        t->owners.reserve(Million);
+    }
+    auto move = [&](Table& from, Table& to, int entity, bool hasExtra) {
+        size_t row = size_t(slot[size_t(entity)]);
+        slot[size_t(entity)] = int(to.owners.size());
+        to.positions.push_back(from.positions[row]);
+        to.velocities.push_back(from.velocities[row]);
+        if (!hasExtra) to.extras.emplace_back();
+        to.owners.push_back(entity);
+        size_t last = from.owners.size() - 1;
+        from.positions[row] = from.positions[last];
+        from.velocities[row] = from.velocities[last];
+        if (hasExtra) from.extras[row] = from.extras[last];
+        from.owners[row] = from.owners[last];
+        slot[size_t(from.owners[row])] = int(row);
+        from.positions.pop_back();
+        from.velocities.pop_back();
+        if (hasExtra) from.extras.pop_back();
+        from.owners.pop_back();
+    };
+    for (auto _ : state) {
+        for (int e = 0; e < Million; ++e) move(without, with, e, false);
+        for (int e = 0; e < Million; ++e) move(with, without, e, true);
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns/entity"] = benchmark::Counter(double(Million), benchmark::Counter::kIsIterationInvariantRate |
+                                                                          benchmark::Counter::kInvert);
 }
 
 void BM_AddRemoveComponentByQuery(benchmark::State& state) {
@@ -133,6 +188,7 @@ BENCHMARK(BM_UpdatePlainArrays)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CreateOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CreateDestroy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddRemoveComponent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddRemovePlainArrays)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddRemoveComponentByQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlaybackInstantiateAndSet)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

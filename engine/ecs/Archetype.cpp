@@ -1,7 +1,9 @@
 #include "engine/ecs/Archetype.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <utility>
 #include <cstring>
 #include <new>
 
@@ -9,7 +11,39 @@ namespace eng {
 
 namespace {
 size_t AlignUp(size_t v, size_t a) { return (v + a - 1) / a * a; }
+
+std::unique_ptr<ArchetypeMove> PlanMove(const Archetype& source, const Archetype& target) {
+    auto move = std::make_unique<ArchetypeMove>();
+    for (int c = 0; c < target.ColumnCount(); ++c) {
+        TypeIndex t = target.ColumnType(c);
+        int sc = source.ColumnOf(t);
+        uint32_t size = target.ColumnSize(c);
+        if (sc >= 0)
+            move->copies.push_back({uint32_t(source.ColumnOffset(sc)), uint32_t(target.ColumnOffset(c)), size});
+        else
+            move->fresh.push_back({uint32_t(target.ColumnOffset(c)), size, &TypeRegistry::Get(t)});
+    }
+    for (int c = 0; c < source.ColumnCount(); ++c) {
+        TypeIndex t = source.ColumnType(c);
+        if (TypeRegistry::Get(t).isBuffer && target.ColumnOf(t) < 0)
+            move->freeBuffers.push_back(uint32_t(source.ColumnOffset(c)));
+        move->sourceColumns.push_back({uint32_t(source.ColumnOffset(c)), source.ColumnSize(c)});
+    }
+    return move;
+}
 }  // namespace
+
+ArchetypeEdge& Archetype::SetAddEdge(TypeIndex t, Archetype* target) {
+    if (addEdges_.size() <= t) addEdges_.resize(size_t(t) + 1);
+    addEdges_[t] = {target, PlanMove(*this, *target)};
+    return addEdges_[t];
+}
+
+ArchetypeEdge& Archetype::SetRemoveEdge(TypeIndex t, Archetype* target) {
+    if (removeEdges_.size() <= t) removeEdges_.resize(size_t(t) + 1);
+    removeEdges_[t] = {target, PlanMove(*this, *target)};
+    return removeEdges_[t];
+}
 
 Archetype::Archetype(std::vector<TypeIndex> sortedTypes) : types_(std::move(sortedTypes)) {
     TypeIndex maxType = types_.empty() ? 0 : types_.back();
@@ -46,11 +80,6 @@ Archetype::~Archetype() {
     }
 }
 
-std::pair<Chunk*, int> Archetype::AllocateSlot() {
-    SlotRun run = AllocateSlots(1);
-    return {run.chunk, run.first};
-}
-
 Archetype::SlotRun Archetype::AllocateSlots(int maxCount) {
     Chunk* chunk = chunks_.empty() ? nullptr : chunks_.back();
     if (!chunk || chunk->count == chunk->capacity) {
@@ -84,9 +113,9 @@ Entity Archetype::RemoveSlot(Chunk* chunk, int index) {
     if (index != last) {
         chunk->Entities()[index] = chunk->Entities()[last];
         for (int c = 0; c < ColumnCount(); ++c) {
-            size_t size = columnSizes_[c];
-            std::byte* col = chunk->Column(c);
-            std::memcpy(col + size * index, col + size * last, size);
+            uint32_t size = columnSizes_[c];
+            std::byte* col = chunk->data + columnOffsets_[c];
+            CopyColumnValue(col + size_t(size) * index, col + size_t(size) * last, size);
         }
         moved = chunk->Entities()[index];
     }

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <cstring>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/ecs/ComponentType.h"
@@ -9,6 +9,51 @@
 namespace eng {
 
 class Archetype;
+
+// Copies one column value. The common sizes become fixed-size copies (a few moves each, no call),
+// so moving one entity copies no value whose length is known only at run time.
+inline void CopyColumnValue(std::byte* __restrict dst, const std::byte* __restrict src, uint32_t size) {
+    switch (size) {
+    case 4: std::memcpy(dst, src, 4); return;
+    case 8: std::memcpy(dst, src, 8); return;
+    case 12: std::memcpy(dst, src, 12); return;
+    case 16: std::memcpy(dst, src, 16); return;
+    case 20: std::memcpy(dst, src, 20); return;
+    case 24: std::memcpy(dst, src, 24); return;
+    case 28: std::memcpy(dst, src, 28); return;
+    case 32: std::memcpy(dst, src, 32); return;
+    case 40: std::memcpy(dst, src, 40); return;
+    case 48: std::memcpy(dst, src, 48); return;
+    case 64: std::memcpy(dst, src, 64); return;
+    default: std::memcpy(dst, src, size); return;
+    }
+}
+
+// What moving one entity from an archetype to another does with each column, worked out once per
+// pair of archetypes.
+// Offsets are the columns' byte offsets in a chunk.
+struct ArchetypeMove {
+    struct Copy {
+        uint32_t srcOffset, dstOffset, size;
+    };
+    struct Fresh {
+        uint32_t dstOffset, size;
+        const TypeInfo* info;
+    };
+    std::vector<Copy> copies;             // columns both archetypes store
+    std::vector<Fresh> fresh;             // target columns the source lacks: set to their defaults
+    std::vector<uint32_t> freeBuffers;    // source buffer columns the target lacks: freed
+    struct Column {
+        uint32_t offset, size;
+    };
+    std::vector<Column> sourceColumns;    // every source column, for filling the hole left behind
+};
+
+// An archetype reached by adding or removing one type, with its move.
+struct ArchetypeEdge {
+    Archetype* target = nullptr;
+    std::unique_ptr<ArchetypeMove> move;
+};
 
 // A block of entities of one archetype, stored as one array per component (structure of arrays).
 struct Chunk {
@@ -48,7 +93,17 @@ public:
     const std::vector<Chunk*>& Chunks() const { return chunks_; }
 
     // Appends an uninitialised slot; returns its chunk and index.
-    std::pair<Chunk*, int> AllocateSlot();
+    std::pair<Chunk*, int> AllocateSlot() {
+        if (!chunks_.empty()) {
+            Chunk* chunk = chunks_.back();
+            if (chunk->count < chunk->capacity) {
+                ++entityCount_;
+                return {chunk, chunk->count++};
+            }
+        }
+        SlotRun run = AllocateSlots(1);
+        return {run.chunk, run.first};
+    }
     // Appends up to maxCount uninitialised slots, contiguous in one chunk: {chunk, first, count}.
     struct SlotRun {
         Chunk* chunk;
@@ -63,8 +118,13 @@ public:
     // Column memory of the removed slot must have been released or moved out already.
     Entity RemoveSlot(Chunk* chunk, int index);
 
-    std::unordered_map<TypeIndex, Archetype*> addEdges;
-    std::unordered_map<TypeIndex, Archetype*> removeEdges;
+    // Cached edges, indexed by the type added or removed; nullptr target until first used.
+    ArchetypeEdge* AddEdge(TypeIndex t) { return t < addEdges_.size() && addEdges_[t].target ? &addEdges_[t] : nullptr; }
+    ArchetypeEdge* RemoveEdge(TypeIndex t) {
+        return t < removeEdges_.size() && removeEdges_[t].target ? &removeEdges_[t] : nullptr;
+    }
+    ArchetypeEdge& SetAddEdge(TypeIndex t, Archetype* target);
+    ArchetypeEdge& SetRemoveEdge(TypeIndex t, Archetype* target);
 
 private:
     static constexpr int16_t NotPresent = -2;
@@ -75,6 +135,8 @@ private:
     std::vector<TypeIndex> columnTypes_;
     std::vector<size_t> columnOffsets_;
     std::vector<uint32_t> columnSizes_;
+    std::vector<ArchetypeEdge> addEdges_;
+    std::vector<ArchetypeEdge> removeEdges_;
     std::vector<Chunk*> chunks_;
     int capacity_ = 0;
     int entityCount_ = 0;

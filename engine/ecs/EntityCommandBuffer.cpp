@@ -7,6 +7,8 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
+#include <mutex>
 #include <tuple>
 
 namespace eng {
@@ -38,14 +40,61 @@ struct EntityCommandBuffer::Impl {
     tbb::enumerable_thread_specific<Stream> streams;
     Stream& local() { return streams.local(); }
 #endif
+    // Playback's lists, kept with the streams.
+    struct Ref {
+        const Command* cmd;
+        Stream* stream;
+    };
+    std::vector<Ref> order;
+    std::vector<Entity> deferred;
+    std::vector<std::byte> scratch;
+
+    // Buffers are made and dropped every frame by the systems: their storage goes back to a pool
+    // with the capacity it grew to, so a steady battle records and plays back without allocating.
+    struct Pool {
+        static constexpr size_t Limit = 64;
+        std::mutex mutex;
+        std::vector<std::unique_ptr<Impl>> free;
+    };
+    static Pool& SharedPool() {
+        // Never destroyed, so a buffer dropped late in shutdown still finds it; emptied at exit, so
+        // leak checkers see the pooled storage go.
+        static Pool* pool = [] {
+            auto* p = new Pool();
+            std::atexit([] {
+                Pool& shared = SharedPool();
+                std::lock_guard<std::mutex> lock(shared.mutex);
+                shared.free.clear();
+            });
+            return p;
+        }();
+        return *pool;
+    }
 };
 
-EntityCommandBuffer::EntityCommandBuffer() : impl_(std::make_unique<Impl>()) {
+EntityCommandBuffer::EntityCommandBuffer() {
+    {
+        Impl::Pool& pool = Impl::SharedPool();
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        if (!pool.free.empty()) {
+            impl_ = std::move(pool.free.back());
+            pool.free.pop_back();
+        }
+    }
+    if (!impl_) impl_ = std::make_unique<Impl>();
     main_.buffer_ = this;
     main_.phase_ = 0;
 }
 
-EntityCommandBuffer::~EntityCommandBuffer() = default;
+EntityCommandBuffer::~EntityCommandBuffer() {
+    for (Stream& s : impl_->streams) {
+        s.commands.clear();
+        s.payload.clear();
+    }
+    Impl::Pool& pool = Impl::SharedPool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    if (pool.free.size() < Impl::Pool::Limit) pool.free.push_back(std::move(impl_));
+}
 
 EntityCommandBuffer::Stream& EntityCommandBuffer::LocalStream() { return impl_->local(); }
 
@@ -84,11 +133,9 @@ void EntityCommandBuffer::ParallelWriter::DestroyEntity(int sortKey, Entity e) {
 }
 
 void EntityCommandBuffer::Playback(EntityManager& manager) {
-    struct Ref {
-        const Command* cmd;
-        Stream* stream;
-    };
-    std::vector<Ref> order;
+    using Ref = Impl::Ref;
+    std::vector<Ref>& order = impl_->order;
+    order.clear();
     for (Stream& s : impl_->streams)
         for (const Command& c : s.commands) order.push_back({&c, &s});
     std::sort(order.begin(), order.end(), [](const Ref& a, const Ref& b) {
@@ -96,7 +143,8 @@ void EntityCommandBuffer::Playback(EntityManager& manager) {
                std::tie(b.cmd->sortKey, b.cmd->phase, b.cmd->sequence);
     });
 
-    std::vector<Entity> deferred(size_t(nextDeferred_.load()), Entity::Null());
+    std::vector<Entity>& deferred = impl_->deferred;
+    deferred.assign(size_t(nextDeferred_.load()), Entity::Null());
     auto resolve = [&](Entity e) {
         if (e.Index < 0) {
             size_t id = size_t(-e.Index - 1);
@@ -104,7 +152,7 @@ void EntityCommandBuffer::Playback(EntityManager& manager) {
         }
         return e;
     };
-    std::vector<std::byte> scratch;
+    std::vector<std::byte>& scratch = impl_->scratch;
     auto payload = [&](const Ref& r) -> std::byte* {
         scratch.assign(r.stream->payload.begin() + r.cmd->payloadOffset,
                        r.stream->payload.begin() + r.cmd->payloadOffset + r.cmd->payloadSize);

@@ -1,5 +1,6 @@
 #pragma once
 #include <tuple>
+#include <vector>
 #include <type_traits>
 
 #include "engine/ecs/EntityQuery.h"
@@ -101,7 +102,8 @@ void Run(Job& job, const EntityQuery& query) {
     query.ForEachChunk([&](Chunk& chunk, int first) { detail::ExecuteChunk(job, chunk, first, 0, chunk.count); });
 }
 
-// Chunks are cut into batches so that a few large chunks still spread over all workers.
+// Chunks are cut into batches so that a few large chunks still spread over all workers. The batch
+// list lives on the stack unless the query has unusually many chunks, so a schedule allocates nothing.
 template <class Job>
 void ScheduleParallel(Job& job, const EntityQuery& query) {
     struct Item {
@@ -111,13 +113,23 @@ void ScheduleParallel(Job& job, const EntityQuery& query) {
     int total = query.CalculateEntityCount();
     if (total == 0) return;
     int batch = std::max(16, total / (JobSystem::WorkerCount() * 4));
-    std::vector<Item> items;
+    int count = 0;
+    query.ForEachChunk([&](Chunk& chunk, int) { count += (chunk.count + batch - 1) / batch; });
+    constexpr int InlineItems = 256;
+    Item inlineItems[InlineItems];
+    std::vector<Item> heapItems;
+    Item* items = inlineItems;
+    if (count > InlineItems) {
+        heapItems.resize(size_t(count));
+        items = heapItems.data();
+    }
+    int n = 0;
     query.ForEachChunk([&](Chunk& chunk, int first) {
         for (int begin = 0; begin < chunk.count; begin += batch)
-            items.push_back({&chunk, first, begin, std::min(chunk.count, begin + batch)});
+            items[n++] = {&chunk, first, begin, std::min(chunk.count, begin + batch)};
     });
-    JobSystem::ParallelFor(static_cast<int>(items.size()), [&](int i) {
-        const Item& item = items[size_t(i)];
+    JobSystem::ParallelFor(n, [&](int i) {
+        const Item& item = items[i];
         detail::ExecuteChunk(job, *item.chunk, item.first, item.begin, item.end);
     });
 }

@@ -12,14 +12,10 @@ void InitColumnValue(std::byte* dst, const TypeInfo& info) {
     if (info.isBuffer) {
         new (dst) BufferHeader{};
     } else if (info.defaultValue) {
-        std::memcpy(dst, info.defaultValue, info.size);
+        CopyColumnValue(dst, static_cast<const std::byte*>(info.defaultValue), info.size);
     } else {
         std::memset(dst, 0, info.size);
     }
-}
-
-void RemapEntity(Entity& ref, const std::unordered_map<Entity, Entity>& map) {
-    if (auto it = map.find(ref); it != map.end()) ref = it->second;
 }
 
 }  // namespace
@@ -49,22 +45,26 @@ Archetype* EntityManager::GetOrCreateArchetype(std::vector<TypeIndex> types) {
 
 Archetype* EntityManager::WithType(Archetype* a, TypeIndex t) {
     if (a->Has(t)) return a;
-    if (auto it = a->addEdges.find(t); it != a->addEdges.end()) return it->second;
-    auto types = a->Types();
-    types.push_back(t);
-    Archetype* target = GetOrCreateArchetype(std::move(types));
-    a->addEdges[t] = target;
-    return target;
+    return AddEdge(a, t).target;
 }
 
 Archetype* EntityManager::WithoutType(Archetype* a, TypeIndex t) {
     if (!a->Has(t)) return a;
-    if (auto it = a->removeEdges.find(t); it != a->removeEdges.end()) return it->second;
+    return RemoveEdge(a, t).target;
+}
+
+ArchetypeEdge& EntityManager::AddEdge(Archetype* a, TypeIndex t) {
+    if (ArchetypeEdge* edge = a->AddEdge(t)) return *edge;
+    auto types = a->Types();
+    types.push_back(t);
+    return a->SetAddEdge(t, GetOrCreateArchetype(std::move(types)));
+}
+
+ArchetypeEdge& EntityManager::RemoveEdge(Archetype* a, TypeIndex t) {
+    if (ArchetypeEdge* edge = a->RemoveEdge(t)) return *edge;
     auto types = a->Types();
     types.erase(std::find(types.begin(), types.end(), t));
-    Archetype* target = GetOrCreateArchetype(std::move(types));
-    a->removeEdges[t] = target;
-    return target;
+    return a->SetRemoveEdge(t, GetOrCreateArchetype(std::move(types)));
 }
 
 Entity EntityManager::AllocateEntity(Archetype* archetype) {
@@ -119,9 +119,11 @@ void EntityManager::ReleaseSlot(EntityInfo& info) {
 void EntityManager::DestroyEntity(Entity e) {
     if (!Info(e)) return;
     EntityInfo& info = entities_[size_t(e.Index)];
-    for (TypeIndex t : info.archetype->Types()) {
-        if (auto it = managed_.find(ManagedKey(e, t)); it != managed_.end()) managed_.erase(it);
-    }
+    if (!managed_.empty())
+        for (TypeIndex t : info.archetype->Types()) {
+            if (!TypeRegistry::Get(t).isTag) continue;  // only tags mark managed companions
+            if (auto it = managed_.find(ManagedKey(e, t)); it != managed_.end()) managed_.erase(it);
+        }
     ReleaseSlot(info);
     ++info.version;
     freeSlots_.push_back(e.Index);
@@ -148,40 +150,34 @@ bool EntityManager::HasComponent(Entity e, TypeIndex t) const {
     return info && info->archetype->Has(t);
 }
 
-void* EntityManager::RawPtr(Entity e, TypeIndex t) const {
-    const EntityInfo* info = Info(e);
-    if (!info) return nullptr;
-    int column = info->archetype->ColumnOf(t);
-    if (column < 0) return nullptr;
-    return info->chunk->Column(column) + size_t(TypeRegistry::Get(t).size) * info->index;
-}
-
-void EntityManager::MoveToArchetype(Entity e, Archetype* target) {
+void EntityManager::MoveToArchetype(Entity e, const ArchetypeEdge& edge) {
     EntityInfo& info = entities_[size_t(e.Index)];
     Archetype* source = info.archetype;
-    if (source == target) return;
+    Archetype* target = edge.target;
+    const ArchetypeMove& move = *edge.move;
     Chunk* srcChunk = info.chunk;
     int srcIndex = info.index;
     auto [dstChunk, dstIndex] = target->AllocateSlot();
     dstChunk->Entities()[dstIndex] = e;
-    for (int c = 0; c < target->ColumnCount(); ++c) {
-        TypeIndex t = target->ColumnType(c);
-        uint32_t size = target->ColumnSize(c);
-        std::byte* dst = dstChunk->Column(c) + size_t(size) * dstIndex;
-        int sc = source->ColumnOf(t);
-        if (sc >= 0)
-            std::memcpy(dst, srcChunk->Column(sc) + size_t(size) * srcIndex, size);  // buffers move
-        else
-            InitColumnValue(dst, TypeRegistry::Get(t));
+    std::byte* dst = dstChunk->data;
+    std::byte* src = srcChunk->data;
+    for (const ArchetypeMove::Copy& c : move.copies)  // buffers move with their headers
+        CopyColumnValue(dst + c.dstOffset + size_t(c.size) * dstIndex, src + c.srcOffset + size_t(c.size) * srcIndex,
+                        c.size);
+    for (const ArchetypeMove::Fresh& c : move.fresh)
+        InitColumnValue(dst + c.dstOffset + size_t(c.size) * dstIndex, *c.info);
+    for (uint32_t offset : move.freeBuffers)
+        detail::FreeBuffer(*reinterpret_cast<BufferHeader*>(src + offset + sizeof(BufferHeader) * size_t(srcIndex)));
+    // The source chunk's last entity fills the hole (Archetype::RemoveSlot, with the columns known).
+    const int last = srcChunk->count - 1;
+    if (srcIndex != last) {
+        const Entity moved = srcChunk->Entities()[last];
+        srcChunk->Entities()[srcIndex] = moved;
+        for (const ArchetypeMove::Column& c : move.sourceColumns)
+            CopyColumnValue(src + c.offset + size_t(c.size) * srcIndex, src + c.offset + size_t(c.size) * last, c.size);
+        entities_[size_t(moved.Index)].index = srcIndex;
     }
-    for (int c = 0; c < source->ColumnCount(); ++c) {
-        TypeIndex t = source->ColumnType(c);
-        const TypeInfo& ti = TypeRegistry::Get(t);
-        if (ti.isBuffer && target->ColumnOf(t) < 0)
-            detail::FreeBuffer(*reinterpret_cast<BufferHeader*>(srcChunk->Column(c) + size_t(ti.size) * srcIndex));
-    }
-    Entity moved = source->RemoveSlot(srcChunk, srcIndex);
-    if (!moved.IsNull()) entities_[size_t(moved.Index)].index = srcIndex;
+    source->RemoveTail(srcChunk, 1);
     info.archetype = target;
     info.chunk = dstChunk;
     info.index = dstIndex;
@@ -189,15 +185,17 @@ void EntityManager::MoveToArchetype(Entity e, Archetype* target) {
 
 void EntityManager::AddComponent(Entity e, TypeIndex t) {
     const EntityInfo* info = Info(e);
-    if (!info) return;
-    MoveToArchetype(e, WithType(info->archetype, t));
+    if (!info || info->archetype->Has(t)) return;
+    MoveToArchetype(e, AddEdge(info->archetype, t));
 }
 
 void EntityManager::RemoveComponent(Entity e, TypeIndex t) {
     const EntityInfo* info = Info(e);
-    if (!info) return;
-    if (auto it = managed_.find(ManagedKey(e, t)); it != managed_.end()) managed_.erase(it);
-    MoveToArchetype(e, WithoutType(info->archetype, t));
+    if (!info || !info->archetype->Has(t)) return;
+    // Only tags mark managed companions.
+    if (!managed_.empty() && TypeRegistry::Get(t).isTag)
+        if (auto it = managed_.find(ManagedKey(e, t)); it != managed_.end()) managed_.erase(it);
+    MoveToArchetype(e, RemoveEdge(info->archetype, t));
 }
 
 void EntityManager::MoveAllEntities(Archetype* source, Archetype* target) {
@@ -276,33 +274,48 @@ Entity EntityManager::CloneEntity(Entity source) {
         else
             std::memcpy(to, from, ti.size);
     }
-    for (TypeIndex t : target->Types()) {
-        auto it = managed_.find(ManagedKey(source, t));
-        if (it == managed_.end()) continue;
-        ManagedSlot copy = it->second;
-        if (copy.clone) copy.object = copy.clone(copy.object);
-        managed_[ManagedKey(e, t)] = std::move(copy);
-    }
+    if (!managed_.empty())
+        for (TypeIndex t : target->Types()) {
+            if (!TypeRegistry::Get(t).isTag) continue;  // only tags mark managed companions
+            auto it = managed_.find(ManagedKey(source, t));
+            if (it == managed_.end()) continue;
+            ManagedSlot copy = it->second;
+            if (copy.clone) copy.object = copy.clone(copy.object);
+            managed_[ManagedKey(e, t)] = std::move(copy);
+        }
     return e;
 }
 
 Entity EntityManager::Instantiate(Entity original) {
     if (!Exists(original)) return Entity::Null();
-    std::vector<Entity> group;
+    // The lists are kept between calls for their capacity: units, shells and effects are
+    // instantiated every frame of a battle.
+    std::vector<Entity>& group = instantiateGroup_;
+    group.clear();
     if (auto linked = GetBuffer<LinkedEntityGroup>(original); linked.IsCreated() && !linked.IsEmpty()) {
         for (const auto& member : linked) group.push_back(member.Value);
     } else {
         group.push_back(original);
     }
-    std::unordered_map<Entity, Entity> map;
-    std::vector<Entity> copies;
-    copies.reserve(group.size());
+    // original -> copy, sorted by original for the remapping.
+    std::vector<std::pair<Entity, Entity>>& map = instantiateMap_;
+    map.clear();
+    std::vector<Entity>& copies = instantiateCopies_;
+    copies.clear();
     for (Entity member : group) {
         if (!Exists(member)) continue;
         Entity copy = CloneEntity(member);
-        map.emplace(member, copy);
+        map.emplace_back(member, copy);
         copies.push_back(copy);
     }
+    // Stable, so a member listed twice maps to its first copy, as a map keeping its first entry
+    // would; an insertion sort, since groups are small and it needs no buffer.
+    for (size_t i = 1; i < map.size(); ++i)
+        for (size_t j = i; j > 0 && map[j].first < map[j - 1].first; --j) std::swap(map[j], map[j - 1]);
+    auto remap = [&](Entity& ref) {
+        auto it = std::lower_bound(map.begin(), map.end(), ref, [](const auto& m, Entity e) { return m.first < e; });
+        if (it != map.end() && it->first == ref) ref = it->second;
+    };
     for (Entity copy : copies) {
         const EntityInfo& info = entities_[size_t(copy.Index)];
         Archetype* a = info.archetype;
@@ -314,9 +327,9 @@ Entity EntityManager::Instantiate(Entity original) {
                 auto* header = reinterpret_cast<BufferHeader*>(value);
                 for (int i = 0; i < header->length; ++i)
                     for (uint32_t off : ti.entityOffsets)
-                        RemapEntity(*reinterpret_cast<Entity*>(header->data + size_t(i) * ti.elementSize + off), map);
+                        remap(*reinterpret_cast<Entity*>(header->data + size_t(i) * ti.elementSize + off));
             } else {
-                for (uint32_t off : ti.entityOffsets) RemapEntity(*reinterpret_cast<Entity*>(value + off), map);
+                for (uint32_t off : ti.entityOffsets) remap(*reinterpret_cast<Entity*>(value + off));
             }
         }
     }

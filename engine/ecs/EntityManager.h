@@ -143,7 +143,13 @@ public:
         const EntityInfo& info = entities_[size_t(e.Index)];
         return info.archetype && info.version == e.Version ? &info : nullptr;
     }
-    void* RawPtr(Entity e, TypeIndex t) const;
+    void* RawPtr(Entity e, TypeIndex t) const {
+        const EntityInfo* info = Info(e);
+        if (!info) return nullptr;
+        int column = info->archetype->ColumnOf(t);
+        if (column < 0) return nullptr;
+        return info->chunk->Column(column) + size_t(info->archetype->ColumnSize(column)) * info->index;
+    }
     template <class T>
     T* Ptr(Entity e) const {
         T* p = GetComponentPtr<T>(e);
@@ -155,12 +161,15 @@ public:
 private:
     static uint64_t ManagedKey(Entity e, TypeIndex t) { return (uint64_t(uint32_t(e.Index)) << 16) | t; }
     Entity AllocateEntity(Archetype* archetype);
-    void MoveToArchetype(Entity e, Archetype* target);
+    void MoveToArchetype(Entity e, const ArchetypeEdge& edge);
     void MoveAllEntities(Archetype* source, Archetype* target);
     Entity CloneEntity(Entity source);
     void ReleaseSlot(EntityInfo& info);
     Archetype* WithType(Archetype* a, TypeIndex t);
     Archetype* WithoutType(Archetype* a, TypeIndex t);
+    // The cached edge (and its move) for a type the archetype lacks, or has.
+    ArchetypeEdge& AddEdge(Archetype* a, TypeIndex t);
+    ArchetypeEdge& RemoveEdge(Archetype* a, TypeIndex t);
 
     struct ManagedSlot {
         std::shared_ptr<void> object;
@@ -173,6 +182,10 @@ private:
     std::map<std::vector<TypeIndex>, std::unique_ptr<Archetype>> archetypeByTypes_;
     std::vector<Archetype*> archetypes_;
     std::unordered_map<uint64_t, ManagedSlot> managed_;
+    // Instantiate's lists, kept for their capacity.
+    std::vector<Entity> instantiateGroup_;
+    std::vector<std::pair<Entity, Entity>> instantiateMap_;
+    std::vector<Entity> instantiateCopies_;
 };
 
 }  // namespace eng

@@ -130,6 +130,23 @@ float3 toEulerDegrees(const quaternion& qin) {
     return float3(wrapDegrees(pitch * toDeg), wrapDegrees(yaw * toDeg), wrapDegrees(roll * toDeg));
 }
 
+float yawDegrees(const quaternion& qin) {
+    // toEulerDegrees(q).y, term for term, without the pitch and roll it does not need.
+    quaternion q = normalize(qin);
+    double x = q.x, y = q.y, z = q.z, w = q.w;
+    double m10 = 2 * (x * y + w * z);
+    double m11 = 1 - 2 * (x * x + z * z);
+    double cosPitch = std::sqrt(m10 * m10 + m11 * m11);
+    double yaw;
+    if (cosPitch > 1e-6) {
+        yaw = std::atan2(2 * (x * z + w * y), 1 - 2 * (x * x + y * y));
+    } else {
+        yaw = std::atan2(-(2 * (x * z - w * y)), 1 - 2 * (y * y + z * z));
+    }
+    constexpr double toDeg = 180.0 / 3.14159265358979323846;
+    return wrapDegrees(yaw * toDeg);
+}
+
 float4x4 trs(const float3& position, const quaternion& rotation, const float3& scale) {
     glm::mat3 r = glm::mat3_cast(rotation);
     float4x4 m(1.0f);

@@ -124,6 +124,8 @@ quaternion eulerDegrees(const float3& degrees);
 quaternion eulerRadians(const float3& radians);
 // Inverse of eulerDegrees, each angle reported in [0, 360).
 float3 toEulerDegrees(const quaternion& q);
+// toEulerDegrees(q).y, to the bit, for less.
+float yawDegrees(const quaternion& q);
 
 inline float3 forward(const quaternion& q) { return q * float3(0.0f, 0.0f, 1.0f); }
 inline float3 right(const quaternion& q) { return q * float3(1.0f, 0.0f, 0.0f); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ecs/JobSystem.h"
 #include "engine/physics/ShapeTests.h"
 
 namespace eng {
@@ -52,6 +53,20 @@ float cellsAcross(float extent, float inv) {
     return float(int32_t(c)) + 2.0f;
 }
 
+// Runs fn(begin, end) over batches of at most batchSize indices on the workers. The call hands the
+// pool one pointer, which std::function keeps without allocating.
+template <class F>
+void ForBatches(int count, int batchSize, const F& fn) {
+    struct Context {
+        const F* fn;
+        int count, batchSize;
+    } context{&fn, count, batchSize};
+    const Context* c = &context;
+    JobSystem::ParallelFor((count + batchSize - 1) / batchSize, [c](int b) {
+        (*c->fn)(b * c->batchSize, std::min(c->count, (b + 1) * c->batchSize));
+    });
+}
+
 // Ascending order of distinct values. Short lists (most queries) go by rank, without branches
 // that depend on the values.
 void sortSmall(uint32_t* v, int n) {
@@ -98,15 +113,13 @@ void PhysicsWorld::Clear() {
     m_LargeBodies.clear();
 }
 
-int32_t PhysicsWorld::AddBody(Entity entity, const float4x4& localToWorld, const PhysicsCollider& collider) {
+bool PhysicsWorld::PlaceBody(Body& body, Bounds& bounds, const float4x4& localToWorld,
+                            const PhysicsCollider& collider, ShapeRoom* shapes) {
     using namespace lanes;
-    m_Built = false;
-    const int32_t index = int32_t(m_Bodies.size());
-    Body& body = m_Bodies.emplace_back(Body{entity, int32_t(m_Shapes.size()), 0});
-    Bounds& bounds = m_BodyBounds.emplace_back();
     V4 lo = Set(INFINITY, INFINITY, INFINITY, 0.0f), hi = Set(-INFINITY, -INFINITY, -INFINITY, 0.0f);
-
+    bool ok = true;
     const int32_t count = std::clamp(collider.ShapeCount, int32_t(0), PhysicsCollider::MaxShapes);
+    body.ShapeCount = 0;
     if (count > 0 && finiteMatrix(localToWorld)) {
         // Scale and unit axes from the same squared lengths (what math::scale and normalizesafe give).
         float scale = 0.0f;
@@ -117,11 +130,8 @@ int32_t PhysicsWorld::AddBody(Entity entity, const float4x4& localToWorld, const
             scale = std::max(scale, std::sqrt(lsq));
             if (lsq > math::FLT_MIN_NORMAL) basis[c] = column * (1.0f / std::sqrt(lsq));
         }
-        m_Shapes.resize(size_t(body.FirstShape + count));
-        WorldShape* shapes = m_Shapes.data() + body.FirstShape;
-        bool ok = true;
         for (int32_t i = 0; i < count && ok; ++i) {
-            WorldShape& w = shapes[i];
+            WorldShape& w = *::new (static_cast<void*>(shapes + i)) WorldShape{};
             WorldShape::Place(collider.Shapes[i], localToWorld, basis, scale, w);
             ok = w.IsFinite();
             // Widen the bounds a little so the reciprocal-based rejection never drops a surface point
@@ -139,14 +149,52 @@ int32_t PhysicsWorld::AddBody(Entity entity, const float4x4& localToWorld, const
         if (ok) {
             body.ShapeCount = count;
         } else {
-            m_Shapes.resize(size_t(body.FirstShape));
             lo = Set(INFINITY, INFINITY, INFINITY, 0.0f);
             hi = Set(-INFINITY, -INFINITY, -INFINITY, 0.0f);
         }
     }
     Store(bounds.Min, lo);
     Store(bounds.Max, hi);
+    return ok;
+}
+
+int32_t PhysicsWorld::AddBody(Entity entity, const float4x4& localToWorld, const PhysicsCollider& collider) {
+    m_Built = false;
+    const int32_t index = int32_t(m_Bodies.size());
+    Body& body = m_Bodies.emplace_back(Body{entity, int32_t(m_Shapes.size()), 0});
+    Bounds& bounds = m_BodyBounds.emplace_back(Bounds{});
+    m_Shapes.resize(size_t(body.FirstShape + std::clamp(collider.ShapeCount, int32_t(0), PhysicsCollider::MaxShapes)));
+    PlaceBody(body, bounds, localToWorld, collider, m_Shapes.data() + body.FirstShape);
+    m_Shapes.resize(size_t(body.FirstShape + body.ShapeCount));
     return index;
+}
+
+void PhysicsWorld::AddBodies(const BodySource* bodies, int32_t count) {
+    if (count <= 0) return;
+    m_Built = false;
+    const size_t first = m_Bodies.size();
+    m_Bodies.resize(first + size_t(count));
+    m_BodyBounds.resize(first + size_t(count));
+    Body* placed = m_Bodies.data() + first;
+    // The colliders lie far apart in their chunks: their shape counts are read in parallel, then
+    // summed into each body's first shape.
+    ForBatches(count, 512, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            placed[i] = Body{bodies[i].BodyEntity, 0,
+                             std::clamp(bodies[i].Collider->ShapeCount, int32_t(0), PhysicsCollider::MaxShapes)};
+    });
+    // Room for every shape; a body that turns out empty leaves its room unused.
+    int32_t shapeCount = int32_t(m_Shapes.size());
+    for (int32_t i = 0; i < count; ++i) {
+        placed[i].FirstShape = shapeCount;
+        shapeCount += placed[i].ShapeCount;
+    }
+    m_Shapes.resize(size_t(shapeCount));
+    ForBatches(count, 256, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            PlaceBody(placed[i], m_BodyBounds[first + size_t(i)], *bodies[i].LocalToWorld, *bodies[i].Collider,
+                      m_Shapes.data() + placed[i].FirstShape);
+    });
 }
 
 void PhysicsWorld::Build() {
@@ -160,13 +208,21 @@ void PhysicsWorld::Build() {
     const int32_t bodyCount = int32_t(m_Bodies.size());
     m_BodyCells.resize(size_t(bodyCount));
 
-    // Cell size: from the median body size unless set.
-    m_Sizes.clear();
-    for (int32_t i = 0; i < bodyCount; ++i) {
-        if (m_Bodies[size_t(i)].ShapeCount == 0) continue;
-        const Bounds& b = m_BodyBounds[size_t(i)];
-        m_Sizes.push_back(std::max({b.Max[0] - b.Min[0], b.Max[1] - b.Min[1], b.Max[2] - b.Min[2]}));
-    }
+    // Cell size: from the median body size unless set. Sizes per body in parallel (NaN for an
+    // empty body), then the empty ones left out.
+    m_Sizes.resize(size_t(bodyCount));
+    ForBatches(bodyCount, 2048, [&](int begin, int end) {
+        for (int32_t i = begin; i < end; ++i) {
+            const Bounds& b = m_BodyBounds[size_t(i)];
+            m_Sizes[size_t(i)] = m_Bodies[size_t(i)].ShapeCount == 0
+                                     ? NAN
+                                     : std::max({b.Max[0] - b.Min[0], b.Max[1] - b.Min[1], b.Max[2] - b.Min[2]});
+        }
+    });
+    size_t sized = 0;
+    for (int32_t i = 0; i < bodyCount; ++i)
+        if (m_Bodies[size_t(i)].ShapeCount != 0) m_Sizes[sized++] = m_Sizes[size_t(i)];
+    m_Sizes.resize(sized);
     if (m_Sizes.empty()) return;
     float cell = m_RequestedCellSize;
     if (!(cell > 0.0f) || !std::isfinite(cell)) {
@@ -176,23 +232,43 @@ void PhysicsWorld::Build() {
     }
     cell = std::max(cell, 1e-3f);
 
-    // Sort out the large bodies; X0 = 0 marks the grid's.
+    // Sort out the large bodies; X0 = 0 marks the grid's, -2 the large ones. Batches of a fixed
+    // size, their bounds combined in batch order, so the grid is the same with any worker count.
     const float inv = 1.0f / cell;
+    constexpr int ClassifyBatch = 2048;
+    m_BatchBounds.resize(size_t((bodyCount + ClassifyBatch - 1) / ClassifyBatch));
+    ForBatches(bodyCount, ClassifyBatch, [&](int begin, int end) {
+        V4 lo = Splat(INFINITY), hi = Splat(-INFINITY);
+        for (int32_t i = begin; i < end; ++i) {
+            CellRange& r = m_BodyCells[size_t(i)];
+            r.X0 = -1;
+            if (m_Bodies[size_t(i)].ShapeCount == 0) continue;
+            const Bounds& b = m_BodyBounds[size_t(i)];
+            if (cellsAcross(b.Max[0] - b.Min[0], inv) * cellsAcross(b.Max[1] - b.Min[1], inv) *
+                        cellsAcross(b.Max[2] - b.Min[2], inv) > kLargeBodyCells ||
+                i >= kMaxGridBodies) {
+                r.X0 = -2;
+                continue;
+            }
+            r.X0 = 0;
+            lo = Min(lo, Load(b.Min));
+            hi = Max(hi, Load(b.Max));
+        }
+        Bounds& batch = m_BatchBounds[size_t(begin / ClassifyBatch)];
+        Store(batch.Min, lo);
+        Store(batch.Max, hi);
+    });
     V4 gmin4 = Splat(INFINITY), gmax4 = Splat(-INFINITY);
+    for (const Bounds& batch : m_BatchBounds) {
+        gmin4 = Min(gmin4, Load(batch.Min));
+        gmax4 = Max(gmax4, Load(batch.Max));
+    }
     for (int32_t i = 0; i < bodyCount; ++i) {
         CellRange& r = m_BodyCells[size_t(i)];
-        r.X0 = -1;
-        if (m_Bodies[size_t(i)].ShapeCount == 0) continue;
-        const Bounds& b = m_BodyBounds[size_t(i)];
-        if (cellsAcross(b.Max[0] - b.Min[0], inv) * cellsAcross(b.Max[1] - b.Min[1], inv) *
-                    cellsAcross(b.Max[2] - b.Min[2], inv) > kLargeBodyCells ||
-            i >= kMaxGridBodies) {
+        if (r.X0 == -2) {
             m_LargeBodies.push_back(i);
-            continue;
+            r.X0 = -1;
         }
-        r.X0 = 0;
-        gmin4 = Min(gmin4, Load(b.Min));
-        gmax4 = Max(gmax4, Load(b.Max));
     }
     float gminA[4], gmaxA[4];
     Store(gminA, gmin4);
@@ -238,7 +314,9 @@ void PhysicsWorld::Build() {
     }
 
     // Counting sort of (cell, body) pairs: count per cell, give each cell whole blocks, then place
-    // the bodies from the last down so each cell lists them in ascending order.
+    // the bodies from the last down so each cell lists them in ascending order. The cells' rows
+    // (runs along x) are split into bands, each counted and filled by one task that visits every
+    // body in the order one thread would, so every cell comes out the same with any worker count.
     const size_t cellCount = size_t(m_Dims.x) * size_t(m_Dims.y) * size_t(m_Dims.z);
     m_CellFill.assign(cellCount, 0);
     int32_t* fill = m_CellFill.data();
@@ -247,22 +325,21 @@ void PhysicsWorld::Build() {
     const V4 originHi = Set(gmin.x - slack, gmin.y - slack, gmin.z - slack, 0.0f);
     const V4 invCell = Load(m_Rows.InvCell);
     const V4 lastCell = Load(m_Rows.LastCell);
-    const int32_t dimX = m_Dims.x, dimXY = m_Dims.x * m_Dims.y;
-    for (int32_t i = 0; i < bodyCount; ++i) {
-        CellRange& r = m_BodyCells[size_t(i)];
-        if (r.X0 < 0) continue;
-        const Bounds& b = m_BodyBounds[size_t(i)];
-        // (min - slack - gridMin) / cell, clamped into the grid, where truncation is floor.
-        int32_t lo[4], hi[4];
-        ToInt(Min(Max(Mul(Sub(Load(b.Min), origin), invCell), Zero()), lastCell), lo);
-        ToInt(Min(Max(Mul(Sub(Load(b.Max), originHi), invCell), Zero()), lastCell), hi);
-        r = CellRange{lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]};
-        for (int32_t z = r.Z0; z <= r.Z1; ++z)
-            for (int32_t y = r.Y0; y <= r.Y1; ++y) {
-                int32_t* row = fill + z * dimXY + y * dimX;
-                for (int32_t x = r.X0; x <= r.X1; ++x) ++row[x];
-            }
-    }
+    ForBatches(bodyCount, 1024, [&](int begin, int end) {
+        for (int32_t i = begin; i < end; ++i) {
+            CellRange& r = m_BodyCells[size_t(i)];
+            if (r.X0 < 0) continue;
+            const Bounds& b = m_BodyBounds[size_t(i)];
+            // (min - slack - gridMin) / cell, clamped into the grid, where truncation is floor.
+            int32_t lo[4], hi[4];
+            ToInt(Min(Max(Mul(Sub(Load(b.Min), origin), invCell), Zero()), lastCell), lo);
+            ToInt(Min(Max(Mul(Sub(Load(b.Max), originHi), invCell), Zero()), lastCell), hi);
+            r = CellRange{lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]};
+        }
+    });
+    const int32_t rows = m_Dims.y * m_Dims.z;
+    const int32_t bandRows = std::max(1, rows / std::max(1, 2 * JobSystem::WorkerCount()));
+    ForBatches(rows, bandRows, [&](int begin, int end) { CountCells(begin, end); });
     m_CellStart.resize(cellCount + 1);
     int32_t* start = m_CellStart.data();
     int32_t blockCount = 0;
@@ -272,8 +349,32 @@ void PhysicsWorld::Build() {
     }
     start[cellCount] = blockCount;
     m_Blocks.resize(size_t(blockCount));
+    ForBatches(rows, bandRows, [&](int begin, int end) { FillCells(begin, end); });
+}
+
+void PhysicsWorld::CountCells(int32_t rowBegin, int32_t rowEnd) {
+    int32_t* fill = m_CellFill.data();
+    const int32_t dimX = m_Dims.x, dimY = m_Dims.y;
+    const int32_t bodyCount = int32_t(m_Bodies.size());
+    for (int32_t i = 0; i < bodyCount; ++i) {
+        const CellRange& r = m_BodyCells[size_t(i)];
+        if (r.X0 < 0 || r.Z1 * dimY + r.Y1 < rowBegin || r.Z0 * dimY + r.Y0 >= rowEnd) continue;
+        for (int32_t z = r.Z0; z <= r.Z1; ++z)
+            for (int32_t y = r.Y0; y <= r.Y1; ++y) {
+                const int32_t rowIndex = z * dimY + y;
+                if (rowIndex < rowBegin || rowIndex >= rowEnd) continue;
+                int32_t* row = fill + rowIndex * dimX;
+                for (int32_t x = r.X0; x <= r.X1; ++x) ++row[x];
+            }
+    }
+}
+
+void PhysicsWorld::FillCells(int32_t rowBegin, int32_t rowEnd) {
+    int32_t* fill = m_CellFill.data();
+    const int32_t* start = m_CellStart.data();
     CellBlock* blocks = m_Blocks.data();
-    for (size_t c = 0; c < cellCount; ++c) {
+    const int32_t dimX = m_Dims.x, dimY = m_Dims.y;
+    for (size_t c = size_t(rowBegin) * size_t(dimX); c < size_t(rowEnd) * size_t(dimX); ++c) {
         const int32_t n = fill[c];
         if (n & 3) {
             CellBlock& b = blocks[start[c] + (n >> 2)];
@@ -287,17 +388,19 @@ void PhysicsWorld::Build() {
         }
         fill[c] = start[c] * 4 + n;  // one past the cell's last slot
     }
-    for (int32_t i = bodyCount - 1; i >= 0; --i) {
+    for (int32_t i = int32_t(m_Bodies.size()) - 1; i >= 0; --i) {
         const CellRange& r = m_BodyCells[size_t(i)];
-        if (r.X0 < 0) continue;
+        if (r.X0 < 0 || r.Z1 * dimY + r.Y1 < rowBegin || r.Z0 * dimY + r.Y0 >= rowEnd) continue;
         const Bounds& b = m_BodyBounds[size_t(i)];
         const float minX = b.Min[0], minY = b.Min[1], minZ = b.Min[2], maxX = b.Max[0], maxY = b.Max[1], maxZ = b.Max[2];
         const uint32_t key = uint32_t(i) << kFlagBits;
         for (int32_t z = r.Z0; z <= r.Z1; ++z) {
             const uint32_t zFlags = uint32_t(z == r.Z0) << 2 | uint32_t(z == r.Z1) << 5;
             for (int32_t y = r.Y0; y <= r.Y1; ++y) {
+                const int32_t rowIndex = z * dimY + y;
+                if (rowIndex < rowBegin || rowIndex >= rowEnd) continue;
                 const uint32_t yzFlags = zFlags | uint32_t(y == r.Y0) << 1 | uint32_t(y == r.Y1) << 4;
-                int32_t* row = fill + z * dimXY + y * dimX;
+                int32_t* row = fill + rowIndex * dimX;
                 for (int32_t x = r.X0; x <= r.X1; ++x) {
                     const int32_t k = --row[x];
                     CellBlock& block = blocks[k >> 2];
@@ -317,7 +420,7 @@ void PhysicsWorld::Build() {
 
 void PhysicsWorld::RayBody(int32_t bodyIndex, const QueryRay& ray, RayBest& best) const {
     const Body& b = m_Bodies[size_t(bodyIndex)];
-    const WorldShape* shape = m_Shapes.data() + b.FirstShape;
+    const WorldShape* shape = ShapesOf(b);
     const bool several = b.ShapeCount > 1;  // else the body's bounds were the shape's
     for (int32_t s = 0; s < b.ShapeCount; ++s, ++shape) {
         if (several && !shapetests::RayTouchesBounds(ray, shape->Min, shape->Max, best.Fraction)) continue;
@@ -329,7 +432,7 @@ void PhysicsWorld::RayBody(int32_t bodyIndex, const QueryRay& ray, RayBest& best
 
 bool PhysicsWorld::SphereBody(int32_t bodyIndex, const QuerySphere& sphere) const {
     const Body& b = m_Bodies[size_t(bodyIndex)];
-    const WorldShape* shape = m_Shapes.data() + b.FirstShape;
+    const WorldShape* shape = ShapesOf(b);
     for (int32_t s = 0; s < b.ShapeCount; ++s)
         if (shapetests::SphereShape(shape[s], sphere)) return true;
     return false;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,16 @@ public:
     // A body whose matrix or shapes are not finite keeps its index but is never hit.
     // Returns the body index (the order in which bodies were added).
     int32_t AddBody(Entity entity, const float4x4& localToWorld, const PhysicsCollider& collider);
+    // Adds the bodies as AddBody one after another would (same indices, same answers), placing
+    // their shapes in parallel.
+    struct BodySource {
+        Entity BodyEntity;
+        const float4x4* LocalToWorld;
+        const PhysicsCollider* Collider;
+    };
+    void AddBodies(const BodySource* bodies, int32_t count);
+    // Builds the grid; its passes over bodies and cells run in parallel, with the same result as
+    // one thread.
     void Build();
 
     // Cell edge of the grid; 0 (the default) picks it from the bodies at each Build. Either way the
@@ -69,15 +80,19 @@ private:
     };
     struct RayBest;
 
+    // Places a body's shapes into shapes (room for its clamped shape count); false when a value is
+    // not finite, and the body is then empty.
+    struct ShapeRoom;
+    static bool PlaceBody(Body& body, Bounds& bounds, const float4x4& localToWorld, const PhysicsCollider& collider,
+                          ShapeRoom* shapes);
+    void CountCells(int32_t rowBegin, int32_t rowEnd);
+    void FillCells(int32_t rowBegin, int32_t rowEnd);
     void RayBody(int32_t bodyIndex, const shapetests::QueryRay& ray, RayBest& best) const;
     bool SphereBody(int32_t bodyIndex, const shapetests::QuerySphere& sphere) const;
     void WalkGrid(const shapetests::QueryRay& ray, RayBest& best) const;
     bool Report(const RayBest& best, const shapetests::QueryRay& ray, RaycastHit& hit) const;
     int32_t CellIndex(int32_t x, int32_t y, int32_t z) const { return (z * m_Dims.y + y) * m_Dims.x + x; }
 
-    std::vector<Body> m_Bodies;
-    std::vector<Bounds> m_BodyBounds;  // padded a little; empty bodies have inverted bounds
-    std::vector<WorldShape> m_Shapes;
 
     // Grid, valid while m_Built.
     bool m_Built = false;
@@ -114,12 +129,24 @@ private:
             ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
         }
     };
+    // Bodies, bounds and shapes are written whole when placed, so growing them writes nothing.
+    std::vector<Body, NoInitAllocator<Body>> m_Bodies;
+    std::vector<Bounds, NoInitAllocator<Bounds>> m_BodyBounds;  // padded a little; empty bodies have inverted bounds
+    // Room for a shape; each placed shape is constructed in its room.
+    struct alignas(alignof(WorldShape)) ShapeRoom {
+        unsigned char Bytes[sizeof(WorldShape)];
+    };
+    std::vector<ShapeRoom, NoInitAllocator<ShapeRoom>> m_Shapes;
+    const WorldShape* ShapesOf(const Body& b) const {
+        return std::launder(reinterpret_cast<const WorldShape*>(m_Shapes.data() + b.FirstShape));
+    }
     std::vector<int32_t> m_CellStart;  // per cell, its first block; one extra at the end
     std::vector<CellBlock, NoInitAllocator<CellBlock>> m_Blocks;
     std::vector<int32_t> m_LargeBodies;  // tested on every query, ascending
     // Build's scratch, kept for its capacity.
     std::vector<CellRange> m_BodyCells;  // per body, its cells (X0 < 0: none)
     std::vector<float> m_Sizes;
+    std::vector<Bounds> m_BatchBounds;  // per batch of bodies, the grid bodies' bounds
     std::vector<int32_t> m_CellFill;  // per cell, its entry count, then the next slot to fill
 };
 

@@ -1,9 +1,32 @@
 #include "engine/transforms/ParentSystem.h"
 
 #include <algorithm>
-#include <map>
+#include <atomic>
+
+#include "engine/ecs/EntityJob.h"
 
 namespace eng {
+
+namespace {
+
+// Drops the entries of destroyed children; each parent's buffer is its own, so parents go in parallel.
+struct DropDestroyedChildrenJob {
+    const EntityManager* em;
+    void Execute(DynamicBuffer<Child> buffer) const {
+        for (int i = buffer.Length() - 1; i >= 0; --i)
+            if (!em->Exists(buffer[i].Value)) buffer.RemoveAt(i);
+    }
+};
+
+// Whether any child's link differs from the one last seen; read only, so chunks go in parallel.
+struct FindChangedLinksJob {
+    std::atomic<bool>* changed;
+    void Execute(const Parent& parent, const PreviousParent& previous) const {
+        if (!(previous.Value == parent.Value)) changed->store(true, std::memory_order_relaxed);
+    }
+};
+
+}  // namespace
 
 void ParentSystem::OnCreate() {
     EntityManager& em = GetEntityManager();
@@ -15,58 +38,96 @@ void ParentSystem::OnCreate() {
 
 void ParentSystem::OnUpdate() {
     EntityManager& em = GetEntityManager();
-    // parent -> children to add, children to drop
-    std::map<Entity, std::vector<Entity>> added;
-    std::map<Entity, std::vector<Entity>> removed;
+    // (parent, child) pairs to add and to drop, in the order found; taken parent by parent below.
+    added_.clear();
+    removed_.clear();
+    auto link = [](std::vector<Link>& links, Entity parent, Entity child) {
+        links.push_back({parent, child, uint64_t(links.size())});
+    };
+    auto entitiesOf = [&](const EntityQuery& query) -> const std::vector<Entity>& {
+        entities_.clear();
+        query.ForEachChunk([&](Chunk& chunk, int) {
+            entities_.insert(entities_.end(), chunk.Entities(), chunk.Entities() + chunk.count);
+        });
+        return entities_;
+    };
 
-    for (Entity child : newLinks_.ToEntityArray()) {
+    for (Entity child : entitiesOf(newLinks_)) {
         Entity parent = em.GetComponentData<Parent>(child).Value;
-        added[parent].push_back(child);
+        link(added_, parent, child);
         em.AddComponentData(child, PreviousParent{parent});
     }
-    for (Entity child : links_.ToEntityArray()) {
-        Entity parent = em.GetComponentData<Parent>(child).Value;
-        auto* previous = em.GetComponentPtr<PreviousParent>(child);
-        if (previous->Value == parent) continue;
-        removed[previous->Value].push_back(child);
-        added[parent].push_back(child);
-        previous->Value = parent;
-    }
-    for (Entity child : removedLinks_.ToEntityArray()) {
-        removed[em.GetComponentData<PreviousParent>(child).Value].push_back(child);
+    // Links seldom change, so the common frame only compares the two columns, in parallel.
+    const TypeIndex parentType = ComponentType<Parent>::Index();
+    const TypeIndex previousType = ComponentType<PreviousParent>::Index();
+    std::atomic<bool> changed{false};
+    FindChangedLinksJob find{&changed};
+    ScheduleParallel(find, links_);
+    if (changed.load())
+        links_.ForEachChunk([&](Chunk& chunk, int) {
+            const Archetype& a = *chunk.archetype;
+            const auto* parents = reinterpret_cast<const Parent*>(chunk.Column(a.ColumnOf(parentType)));
+            auto* previous = reinterpret_cast<PreviousParent*>(chunk.Column(a.ColumnOf(previousType)));
+            const Entity* children = chunk.Entities();
+            for (int i = 0; i < chunk.count; ++i) {
+                Entity parent = parents[i].Value;
+                if (previous[i].Value == parent) continue;
+                link(removed_, previous[i].Value, children[i]);
+                link(added_, parent, children[i]);
+                previous[i].Value = parent;
+            }
+        });
+    for (Entity child : entitiesOf(removedLinks_)) {
+        link(removed_, em.GetComponentData<PreviousParent>(child).Value, child);
         em.RemoveComponent<PreviousParent>(child);
     }
 
-    for (auto& [parent, children] : removed) {
-        if (!em.HasComponent<Child>(parent)) continue;
-        auto buffer = em.GetBuffer<Child>(parent);
-        for (Entity c : children)
-            for (int i = 0; i < buffer.Length(); ++i)
-                if (buffer[i].Value == c) {
-                    buffer.RemoveAt(i);
-                    break;
-                }
-    }
-    for (auto& [parent, children] : added) {
-        if (!em.Exists(parent)) continue;
-        if (auto group = em.GetBuffer<LinkedEntityGroup>(parent); group.IsCreated()) {
-            auto rank = [&](Entity e) {
-                for (int i = 0; i < group.Length(); ++i)
-                    if (group[i].Value == e) return i;
-                return group.Length();
-            };
-            std::stable_sort(children.begin(), children.end(),
-                             [&](Entity a, Entity b) { return rank(a) < rank(b); });
+    // Parent by parent in ascending order, each parent's children in the order found.
+    auto byParent = [](const Link& a, const Link& b) {
+        return a.parent < b.parent || (a.parent == b.parent && a.order < b.order);
+    };
+    std::sort(removed_.begin(), removed_.end(), byParent);
+    std::sort(added_.begin(), added_.end(), byParent);
+    for (size_t g = 0; g < removed_.size();) {
+        const Entity parent = removed_[g].parent;
+        size_t end = g;
+        while (end < removed_.size() && removed_[end].parent == parent) ++end;
+        if (em.HasComponent<Child>(parent)) {
+            auto buffer = em.GetBuffer<Child>(parent);
+            for (size_t k = g; k < end; ++k)
+                for (int i = 0; i < buffer.Length(); ++i)
+                    if (buffer[i].Value == removed_[k].child) {
+                        buffer.RemoveAt(i);
+                        break;
+                    }
         }
-        auto buffer = em.GetOrAddBuffer<Child>(parent);
-        for (Entity c : children) buffer.Add(Child{{}, c});
+        g = end;
+    }
+    for (size_t g = 0; g < added_.size();) {
+        const Entity parent = added_[g].parent;
+        size_t end = g;
+        while (end < added_.size() && added_[end].parent == parent) ++end;
+        if (em.Exists(parent)) {
+            // New children go in the order of the parent's linked group (the authored order), the
+            // ones outside it last, each keeping the order found among equals.
+            if (auto group = em.GetBuffer<LinkedEntityGroup>(parent); group.IsCreated()) {
+                auto rank = [&](Entity e) {
+                    for (int i = 0; i < group.Length(); ++i)
+                        if (group[i].Value == e) return i;
+                    return group.Length();
+                };
+                for (size_t k = g; k < end; ++k) added_[k].order = uint64_t(rank(added_[k].child)) << 32 | uint64_t(k - g);
+                std::sort(added_.begin() + ptrdiff_t(g), added_.begin() + ptrdiff_t(end),
+                          [](const Link& a, const Link& b) { return a.order < b.order; });
+            }
+            auto buffer = em.GetOrAddBuffer<Child>(parent);
+            for (size_t k = g; k < end; ++k) buffer.Add(Child{{}, added_[k].child});
+        }
+        g = end;
     }
     // Destroyed children leave stale entries behind.
-    for (Entity parent : parents_.ToEntityArray()) {
-        auto buffer = em.GetBuffer<Child>(parent);
-        for (int i = buffer.Length() - 1; i >= 0; --i)
-            if (!em.Exists(buffer[i].Value)) buffer.RemoveAt(i);
-    }
+    DropDestroyedChildrenJob drop{&em};
+    ScheduleParallel(drop, parents_);
 }
 
 }  // namespace eng

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/transforms/TransformComponents.h"
 #include "engine/transforms/TransformSystemGroup.h"
 
@@ -14,7 +16,15 @@ public:
     void OnUpdate() override;
 
 private:
+    struct Link {
+        Entity parent;
+        Entity child;
+        uint64_t order;
+    };
     EntityQuery newLinks_, links_, removedLinks_, parents_;
+    // Kept between frames for their capacity.
+    std::vector<Link> added_, removed_;
+    std::vector<Entity> entities_;
 };
 
 }  // namespace eng

@@ -30,22 +30,40 @@ void MovementTargetCandidates::Build(const SpatialComponent& spatial,
                                      const eng::ComponentLookup<eng::LocalToWorld>& entitiesWithPositions,
                                      const eng::ComponentLookup<DeadTag>& deadEntities,
                                      const eng::ComponentLookup<OwnerComponent>& entitiesWithOwners) {
-    struct Entry {
-        CountryOwner owner;
-        int32_t index;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(size_t(spatial.entities.length));
-    for (int32_t i = 0; i < spatial.entities.length; ++i) {
-        eng::Entity e = spatial.entities[i];
-        OwnerComponent owner;
-        if (deadEntities.HasComponent(e) || !entitiesWithOwners.TryGetComponent(e, owner) ||
-            !entitiesWithPositions.HasComponent(e))
-            continue;
-        entries.push_back({owner.owner, i});
+    // Which snapshot entries are candidates, and whose: looked up in parallel, gathered in order.
+    const int32_t count = spatial.entities.length;
+    found_.resize(size_t(count));
+    struct Gather {
+        const SpatialComponent* spatial;
+        const eng::ComponentLookup<eng::LocalToWorld>* positions;
+        const eng::ComponentLookup<DeadTag>* dead;
+        const eng::ComponentLookup<OwnerComponent>* owners;
+        Found* found;
+        int32_t count;
+    } gather{&spatial, &entitiesWithPositions, &deadEntities, &entitiesWithOwners, found_.data(), count};
+    constexpr int32_t Batch = 1024;
+    const Gather* g = &gather;  // one pointer, so the pool's call allocates nothing
+    eng::JobSystem::ParallelFor((count + Batch - 1) / Batch, [g](int b) {
+        for (int32_t i = b * Batch; i < std::min(g->count, (b + 1) * Batch); ++i) {
+            eng::Entity e = g->spatial->entities[i];
+            OwnerComponent owner;
+            const bool candidate = !g->dead->HasComponent(e) && g->owners->TryGetComponent(e, owner) &&
+                                   g->positions->HasComponent(e);
+            g->found[i] = {candidate, candidate ? owner.owner : CountryOwner{}};
+        }
+    });
+    std::vector<Entry>& entries = entries_;
+    entries.clear();
+    owners_.clear();
+    for (int32_t i = 0; i < count; ++i) {
+        const Found& f = found_[size_t(i)];
+        if (!f.candidate) continue;
+        entries.push_back({f.owner, i});
+        if (std::find(owners_.begin(), owners_.end(), f.owner) == owners_.end()) owners_.push_back(f.owner);
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return int32_t(a.owner) < int32_t(b.owner); });
+    // Owner by owner in ascending order, each in snapshot order (a stable sort by owner; there are
+    // only a few owners).
+    std::sort(owners_.begin(), owners_.end(), [](CountryOwner a, CountryOwner b) { return int32_t(a) < int32_t(b); });
 
     entities_.clear();
     positions_.clear();
@@ -53,13 +71,15 @@ void MovementTargetCandidates::Build(const SpatialComponent& spatial,
     cellStart_.clear();
     cellEntries_.clear();
     outside_.clear();
-    for (const Entry& entry : entries) {
-        if (runs_.empty() || runs_.back().owner != entry.owner)
-            runs_.push_back({entry.owner, int32_t(entities_.size()), int32_t(entities_.size())});
-        entities_.push_back(spatial.entities[entry.index]);
-        positions_.push_back(spatial.positions[entry.index]);
-        ++runs_.back().end;
-    }
+    for (CountryOwner owner : owners_)
+        for (const Entry& entry : entries) {
+            if (entry.owner != owner) continue;
+            if (runs_.empty() || runs_.back().owner != entry.owner)
+                runs_.push_back({entry.owner, int32_t(entities_.size()), int32_t(entities_.size())});
+            entities_.push_back(spatial.entities[entry.index]);
+            positions_.push_back(spatial.positions[entry.index]);
+            ++runs_.back().end;
+        }
     for (OwnerRun& run : runs_) BuildGrid(run);
 }
 
@@ -117,7 +137,8 @@ void MovementTargetCandidates::BuildGrid(OwnerRun& run) {
     start[0] = entriesBegin;
     for (int32_t c = 0; c < cells; ++c) start[c + 1] += start[c];
     cellEntries_.resize(size_t(start[cells]));
-    std::vector<int32_t> fill(size_t(cells), 0);
+    std::vector<int32_t>& fill = fill_;
+    fill.assign(size_t(cells), 0);
     // Ascending candidate order inside each cell.
     for (int32_t i = run.begin; i < run.end; ++i) {
         const eng::float3& p = positions_[size_t(i)];

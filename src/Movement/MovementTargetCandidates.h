@@ -55,4 +55,17 @@ private:
     std::vector<int32_t> cellStart_;    // per run: dimsX * dimsZ + 1 offsets into cellEntries_
     std::vector<int32_t> cellEntries_;  // candidate indices, ascending within a cell
     std::vector<int32_t> outside_;
+    // Build's lists, kept between frames for their capacity.
+    struct Entry {
+        CountryOwner owner;
+        int32_t index;
+    };
+    std::vector<Entry> entries_;
+    struct Found {
+        bool candidate;
+        CountryOwner owner;
+    };
+    std::vector<Found> found_;
+    std::vector<CountryOwner> owners_;
+    std::vector<int32_t> fill_;
 };

@@ -27,8 +27,8 @@ void RotateJob::Execute(eng::Entity entity, eng::LocalTransform& transform, cons
         current = math::mul(parentRotation, current);
     }
 
-    const float difference = SignedDifference(math::toEulerDegrees(rotation.targetRotation).y,
-                                              math::toEulerDegrees(current).y);
+    const float difference = SignedDifference(math::yawDegrees(rotation.targetRotation),
+                                              math::yawDegrees(current));
     if (std::fabs(difference) < 0.1f) return;
 
     const float step = rotation.rotationSpeed * deltaTime;

@@ -20,10 +20,15 @@ SnapshotArray<eng::float3> SpatialSystem::ExtractPositions(const std::vector<eng
 }
 
 void SpatialSystem::OnUpdate() {
-    std::vector<eng::LocalTransform> transforms = query.ToComponentDataArray<eng::LocalTransform>();
-    std::vector<eng::Entity> queried = query.ToEntityArray();
-    auto entities = SnapshotArray<eng::Entity>::Allocate(int32_t(queried.size()));
-    std::copy(queried.begin(), queried.end(), entities.begin());
+    // Straight from the chunks, in query order, into the new snapshot and the kept transform list.
+    auto entities = SnapshotArray<eng::Entity>::Allocate(query.CalculateEntityCount());
+    transforms.clear();
+    const eng::TypeIndex localType = eng::ComponentType<eng::LocalTransform>::Index();
+    query.ForEachChunk([&](eng::Chunk& chunk, int first) {
+        std::copy(chunk.Entities(), chunk.Entities() + chunk.count, entities.begin() + first);
+        const auto* locals = reinterpret_cast<const eng::LocalTransform*>(chunk.Column(chunk.archetype->ColumnOf(localType)));
+        transforms.insert(transforms.end(), locals, locals + chunk.count);
+    });
     SnapshotArray<eng::float3> positions = ExtractPositions(transforms);
 
     // Every job that reads the snapshot has finished by now: schedules return complete.

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "Gameplay/StateSystemGroups.h"
 #include "Spatial System/SnapshotArray.h"
 #include "engine/ecs/Ecs.h"
@@ -19,4 +21,5 @@ public:
 private:
     eng::EntityQuery query;
     eng::EntityQuery singletonQuery;
+    std::vector<eng::LocalTransform> transforms;  // kept between frames for its capacity
 };

@@ -3,10 +3,15 @@
 # CHECK:
 #   skirmish     the Skirmish battle ends with a winner, the loser wiped out, and wrecks
 #   determinism  a small generated battle ends in the same state with one worker and with all,
-#                and twice in a row
+#                and twice in a row, and that state, like the Skirmish's, is the one recorded below
 #   bad-input    a missing scene, broken content and bad options stop it with a message and a
 #                non-zero exit code
 cmake_minimum_required(VERSION 3.25)
+
+# The final states the battles are known to reach. Work that only makes the battle faster keeps
+# them; a change of behaviour that moves them records the new values here and says why.
+set(expected_generated_hash 9e0d116e9f872536)  # --units-per-side 12 --seed 7 --frames 900
+set(expected_skirmish_hash 03b375bcf44c96f5)
 
 function(run_battle out_var code_var)
   execute_process(COMMAND "${BATTLE}" ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE code)
@@ -43,7 +48,7 @@ if(CHECK STREQUAL "skirmish")
   if(NOT wrecks GREATER_EQUAL 30)
     message(FATAL_ERROR "expected at least the loser's thirty wrecks, got '${wrecks}':\n${out}")
   endif()
-  expect_match("${out}" "\nstate hash: [0-9a-f]+\n" "state hash")
+  expect_match("${out}" "\nstate hash: ${expected_skirmish_hash}\n" "the Skirmish's recorded final state")
 elseif(CHECK STREQUAL "determinism")
   set(battle --units-per-side 12 --seed 7 --frames 900 --quiet)
   set(hashes "")
@@ -64,6 +69,9 @@ elseif(CHECK STREQUAL "determinism")
       message(FATAL_ERROR "the final state differs between runs:\n${hashes}")
     endif()
   endforeach()
+  if(NOT first STREQUAL expected_generated_hash)
+    message(FATAL_ERROR "the battle ended in state ${first}, not the recorded ${expected_generated_hash}")
+  endif()
   # Another seed is another battle.
   run_battle(out code --units-per-side 12 --seed 8 --frames 900 --quiet)
   summary_value("${out}" "state hash" other)

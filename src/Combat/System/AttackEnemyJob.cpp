@@ -7,7 +7,7 @@
 using eng::float3;
 namespace math = eng::math;
 
-float AttackEnemyJob::Heading(const eng::quaternion& rotation) { return math::toEulerDegrees(rotation).y; }
+float AttackEnemyJob::Heading(const eng::quaternion& rotation) { return math::yawDegrees(rotation); }
 
 float AttackEnemyJob::HeadingDifference(float a, float b) {
     float d = std::fabs(a - b);

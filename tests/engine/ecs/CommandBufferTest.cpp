@@ -97,3 +97,36 @@ TEST(EntityCommandBuffer, LaterWritesToOneEntityWinWithinAKey) {
     ecb.Playback(em);
     EXPECT_EQ(em.GetComponentData<Counter>(e).value, 3);
 }
+
+// Buffers hand their storage back for the next buffer to use: what one buffer recorded, played back
+// or not, must never reach another, and a deferred entity of one must not name another's.
+TEST(EntityCommandBuffer, ABufferMadeAfterAnotherPlaysBackOnlyItsOwnCommands) {
+    EntityManager em;
+    Entity target = em.CreateEntity<Counter>();
+    Entity prefab = em.CreateEntity<Prefab, Counter>();
+    {
+        EntityCommandBuffer dropped;  // never played back
+        auto writer = dropped.AsParallelWriter();
+        for (int i = 0; i < 100; ++i) writer.SetComponent(i, target, Counter{-1});
+        writer.Instantiate(0, prefab);
+        dropped.Instantiate(prefab);
+    }
+    {
+        EntityCommandBuffer played;
+        played.SetComponent(target, Counter{5});
+        played.Playback(em);
+    }
+    for (int round = 0; round < 3; ++round) {
+        EntityCommandBuffer next;
+        EXPECT_TRUE(next.IsEmpty());
+        Entity made = next.Instantiate(prefab);
+        next.SetComponent(made, Counter{10 + round});
+        next.AddComponent(target, Link{made});
+        next.Playback(em);
+        Entity copy = em.GetComponentData<Link>(target).other;
+        ASSERT_TRUE(em.Exists(copy));
+        EXPECT_EQ(em.GetComponentData<Counter>(copy).value, 10 + round);
+    }
+    EXPECT_EQ(em.GetComponentData<Counter>(target).value, 5);
+    EXPECT_EQ(QueryBuilder().WithAll<Counter>().Build(em).CalculateEntityCount(), 4);  // target and three copies
+}

@@ -67,6 +67,54 @@ TEST(EntityManager, AddAndRemoveKeepOtherValuesAndDefaults) {
     }
 }
 
+namespace {
+// Odd and large sizes go past the fixed-size copies of the archetype moves.
+struct Flag {
+    bool on = true;
+};
+struct Triple {
+    uint16_t a = 1, b = 2, c = 3;
+};
+struct Big {
+    float values[50] = {};
+};
+}  // namespace
+
+TEST(EntityManager, ValuesOfEverySizeFollowTheirEntityThroughRepeatedMoves) {
+    EntityManager em;
+    std::vector<Entity> es;
+    for (int i = 0; i < 300; ++i) {
+        Entity e = em.CreateEntity<Flag, Triple, Big, Position>();
+        em.SetComponentData(e, Flag{i % 3 == 0});
+        em.SetComponentData(e, Triple{uint16_t(i), uint16_t(i + 1), uint16_t(i + 2)});
+        Big big;
+        big.values[49] = float(i);
+        em.SetComponentData(e, big);
+        em.SetComponentData(e, Position{float(i), 0, 0});
+        es.push_back(e);
+    }
+    // The same edges are taken again and again, in both directions, by entities in every slot.
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < es.size(); i += 2) em.AddComponent<Health>(es[i]);
+        for (size_t i = 0; i < es.size(); i += 3) em.AddComponent<Marker>(es[i]);
+        for (size_t i = 0; i < es.size(); i += 2) em.RemoveComponent<Health>(es[i]);
+        for (size_t i = 0; i < es.size(); i += 3) em.RemoveComponent<Marker>(es[i]);
+    }
+    for (size_t i = 0; i < es.size(); i += 5) em.RemoveComponent<Big>(es[i]);
+    for (int i = 0; i < 300; ++i) {
+        Entity e = es[size_t(i)];
+        EXPECT_FALSE(em.HasComponent<Health>(e));
+        EXPECT_EQ(em.GetComponentData<Flag>(e).on, i % 3 == 0);
+        Triple t = em.GetComponentData<Triple>(e);
+        EXPECT_EQ(t.a + t.b + t.c, 3 * i + 3);
+        EXPECT_EQ(em.GetComponentData<Position>(e).x, float(i));
+        if (i % 5 == 0)
+            EXPECT_FALSE(em.HasComponent<Big>(e));
+        else
+            EXPECT_EQ(em.GetComponentData<Big>(e).values[49], float(i));
+    }
+}
+
 TEST(EntityManager, BuffersSurviveArchetypeMovesAndAreFreedOnDestroy) {
     EntityManager em;
     Entity e = em.CreateEntity();

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+
+#include "engine/math/Random.h"
 #include <vector>
 
 using namespace eng;
@@ -209,4 +212,22 @@ TEST(MathQuaternion, AxisRotationsAndInverse) {
     EXPECT_TRUE(SameRotation(math::mul(q, math::inverse(q)), math::identity()));
     EXPECT_TRUE(Near(math::mul(q, math::rotate(math::inverse(q), float3(1, 2, 3))), float3(1, 2, 3)));
     EXPECT_NEAR(math::degrees(math::atan2(1.0f, -1.0f)), 135.0f, 1e-4f);
+}
+
+TEST(Math, YawDegreesIsTheYawOfTheFullExtractionToTheBit) {
+    Random r = Random::CreateFromIndex(3);
+    std::vector<quaternion> cases = {math::identity(), math::quat(0, 0, 0, 0), math::rotateY(-1e-9f),
+                                     math::eulerDegrees(float3(90, 30, 0)), math::eulerDegrees(float3(-90, 200, 45)),
+                                     math::eulerDegrees(float3(89.99999f, 10, 10)), math::quat(0, 2, 0, 2)};
+    for (int i = 0; i < 20000; ++i) {
+        float3 e = r.NextFloat3(-720, 720);
+        if (i % 10 == 0) e.x = (i % 20 == 0) ? 90.0f : -90.0f;  // looking straight up or down
+        quaternion q = math::eulerDegrees(e);
+        if (i % 3 == 0) q = math::quat(q.x * 3, q.y * 3, q.z * 3, q.w * 3);  // not unit length
+        cases.push_back(q);
+    }
+    for (const quaternion& q : cases) {
+        const float full = math::toEulerDegrees(q).y, yaw = math::yawDegrees(q);
+        ASSERT_EQ(std::memcmp(&full, &yaw, sizeof(float)), 0) << q.x << " " << q.y << " " << q.z << " " << q.w;
+    }
 }

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/ecs/JobSystem.h"
 #include "engine/math/Random.h"
 
 using namespace eng;
@@ -512,4 +513,86 @@ TEST(PhysicsWorld, ConcurrentQueriesGiveTheSameAnswers) {
         EXPECT_EQ(f[size_t(t)], expectedF);
         EXPECT_EQ(o[size_t(t)], expectedO);
     }
+}
+
+namespace {
+
+struct BodyRecord {
+    Entity entity;
+    float4x4 localToWorld;
+    PhysicsCollider collider;
+};
+
+// Mixed bodies as the battle has them, with a few that must never be hit among them.
+std::vector<BodyRecord> MixedBodies(int count, float size) {
+    Random r = Random::CreateFromIndex(5);
+    std::vector<BodyRecord> bodies;
+    for (int i = 0; i < count; ++i) {
+        PhysicsCollider c;
+        int shapes = 1 + r.NextInt(0, 3);
+        for (int s = 0; s < shapes; ++s) {
+            float3 off = r.NextFloat3(-1, 1);
+            switch (r.NextInt(0, 3)) {
+            case 0: c.Add(ColliderShape::Sphere(off, r.NextFloat(0.2f, 1.5f))); break;
+            case 1: c.Add(ColliderShape::Box(off, r.NextFloat3(0.1f, 2), math::eulerDegrees(r.NextFloat3(0, 360)))); break;
+            default: c.Add(ColliderShape::Capsule(off, r.NextFloat(0.1f, 0.8f), r.NextFloat(0, 4))); break;
+            }
+        }
+        float4x4 m = At({r.NextFloat(0, size), r.NextFloat(0, 2), r.NextFloat(0, size)},
+                        math::eulerDegrees(r.NextFloat3(0, 360)), r.NextFloat() < 0.2f ? 2.0f : 1.0f);
+        if (i % 97 == 3) m[3][1] = NAN;
+        if (i % 89 == 5) c.Shapes[c.ShapeCount - 1].Radius = INFINITY;
+        if (i % 83 == 7) c = PhysicsCollider{};
+        bodies.push_back({E(i + 1), m, c});
+    }
+    return bodies;
+}
+
+}  // namespace
+
+// The rebuild adds its bodies all at once and builds the grid in parallel; the answers must be
+// those of bodies added one by one, to the bit, with one worker or several.
+TEST(PhysicsWorld, BodiesAddedAtOnceAnswerAsBodiesAddedOneByOne) {
+    const std::vector<BodyRecord> bodies = MixedBodies(3000, 120);
+    const PhysicsCollider ground = One(ColliderShape::Box({0, 0, 0}, {60, 0.5f, 60}));
+    JobSystem::SetWorkerCount(1);
+    PhysicsWorld expected;
+    expected.AddBody(E(100000), At({60, -0.5f, 60}), ground);
+    for (const BodyRecord& b : bodies) expected.AddBody(b.entity, b.localToWorld, b.collider);
+    expected.Build();
+    std::vector<PhysicsWorld::BodySource> sources;
+    for (const BodyRecord& b : bodies) sources.push_back({b.entity, &b.localToWorld, &b.collider});
+    for (int workers : {1, 4, 15}) {
+        JobSystem::SetWorkerCount(workers);
+        PhysicsWorld world;
+        world.AddBody(E(100000), At({60, -0.5f, 60}), ground);
+        world.AddBodies(sources.data(), int32_t(sources.size()));
+        world.Build();
+        ASSERT_EQ(world.BodyCount(), expected.BodyCount());
+        EXPECT_EQ(world.CellSize(), expected.CellSize());
+        Random r = Random::CreateFromIndex(17);
+        int hits = 0;
+        for (int i = 0; i < 2000; ++i) {
+            float3 a(r.NextFloat(-10, 130), r.NextFloat(0.01f, 5), r.NextFloat(-10, 130));
+            float3 b = a + r.NextFloat3(-1, 1) * r.NextFloat(0, 50);
+            RaycastHit g, f;
+            bool hg = world.CastRay({a, b}, g);
+            ASSERT_EQ(hg, expected.CastRay({a, b}, f)) << "workers " << workers << " ray " << i;
+            if (hg) {
+                ++hits;
+                EXPECT_EQ(g.BodyIndex, f.BodyIndex);
+                EXPECT_EQ(g.Fraction, f.Fraction);
+                EXPECT_EQ(g.Normal, f.Normal);
+            }
+            std::vector<OverlapHit> og, of;
+            float3 c(r.NextFloat(-5, 125), r.NextFloat(-1, 4), r.NextFloat(-5, 125));
+            float radius = r.NextFloat(0, 6);
+            world.OverlapSphere(c, radius, og);
+            expected.OverlapSphere(c, radius, of);
+            ASSERT_EQ(og.size(), of.size()) << "workers " << workers << " overlap " << i;
+            for (size_t k = 0; k < og.size(); ++k) EXPECT_EQ(og[k].BodyIndex, of[k].BodyIndex);
+        }
+        EXPECT_GT(hits, 1000);
+    }
+    JobSystem::SetWorkerCount(0);
 }

@@ -81,3 +81,23 @@ TEST_F(TransformWorld, InstantiatedGroupKeepsAuthoredChildOrder) {
     EXPECT_EQ(kids[1].Value, linked[2].Value);
     EXPECT_FALSE(em.HasComponent<Child>(root));  // templates are left alone
 }
+
+TEST_F(TransformWorld, ChildMovedToAnotherParentAmongManyLeavesOneBufferForTheOther) {
+    Entity first = Make({0, 0, 0});
+    Entity second = Make({100, 0, 0});
+    std::vector<Entity> kids;
+    for (int i = 0; i < 3000; ++i) kids.push_back(Make({1, 0, 0}, math::identity(), first));
+    world.Update(1.0f / 60);
+    ASSERT_EQ(em.GetBuffer<Child>(first).Length(), 3000);
+    // One link changes in a frame where every other stays: it must still be seen.
+    Entity moved = kids[2345];
+    em.SetComponentData(moved, Parent{second});
+    world.Update(1.0f / 60);
+    auto left = em.GetBuffer<Child>(first);
+    ASSERT_EQ(left.Length(), 2999);
+    for (const Child& c : left) EXPECT_NE(c.Value, moved);
+    auto now = em.GetBuffer<Child>(second);
+    ASSERT_EQ(now.Length(), 1);
+    EXPECT_EQ(now[0].Value, moved);
+    ExpectNear(em.GetComponentData<LocalToWorld>(moved).Position(), {101, 0, 0});
+}
