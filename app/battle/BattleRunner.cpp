@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <ostream>
 #include <sstream>
 
@@ -10,9 +9,8 @@
 #include "BattleObserver.h"
 #include "BattleSession.h"
 #include "GeneratedBattle.h"
+#include "RunnerStart.h"
 #include "WorldStateHash.h"
-#include "engine/core/Log.h"
-#include "engine/ecs/JobSystem.h"
 
 namespace {
 
@@ -21,12 +19,6 @@ std::string SideName(const eng::ScriptRegistry& scripts, CountryOwner side) {
         for (const auto& [name, value] : info->members)
             if (value == int32_t(side)) return name;
     return std::to_string(int32_t(side));
-}
-
-std::string ContentRoot(const BattleOptions& options) {
-    if (!options.contentDir.empty()) return options.contentDir;
-    if (const char* env = std::getenv("BATTLE_CONTENT_DIR"); env && *env) return env;
-    return BATTLE_CONTENT_DIR;
 }
 
 std::string Fixed(double v, int digits) {
@@ -43,27 +35,13 @@ int BattleRunner::Run(const BattleOptions& options, std::ostream& out, std::ostr
     BattleResult& r = result ? *result : local;
     r = BattleResult{};
 
-    // Errors the engine logs while loading (scene errors, baking warnings) go where ours go.
-    eng::Log::Sink previousSink = eng::Log::SetSink([&](eng::LogLevel level, std::string_view line) {
-        (level == eng::LogLevel::Error ? err : out) << line << "\n";
-    });
-    struct RestoreSink {
-        eng::Log::Sink sink;
-        ~RestoreSink() { eng::Log::SetSink(sink); }
-    } restore{previousSink};
-
     if (options.frames < 0) {
         err << "battle: --frames must be 0 or more\n";
         return 2;
     }
-    if (options.workers < 0) {
-        err << "battle: --workers must be 0 or more\n";
-        return 2;
-    }
-    eng::JobSystem::SetWorkerCount(options.workers);
-
-    BattleSession session(ContentRoot(options));
-    if (!session.LoadContent(err)) return 2;
+    RunnerStart runner(out, err);
+    if (!runner.Open(options.contentDir, options.workers)) return 2;
+    BattleSession& session = runner.Session();
 
     std::string sceneName = options.scene;
     if (options.unitsPerSide > 0) {
@@ -93,18 +71,7 @@ int BattleRunner::Run(const BattleOptions& options, std::ostream& out, std::ostr
         sceneName = scene->Name();
         session.LoadScene(std::move(scene));
     } else {
-        bool known = false;
-        for (const std::string& name : session.Content().SceneNames()) known = known || name == options.scene;
-        if (!known) {
-            err << "battle: there is no scene '" << options.scene << "'. Scenes:";
-            for (const std::string& name : session.Content().SceneNames()) err << " " << name;
-            err << "\n";
-            return 2;
-        }
-        if (!session.LoadScene(options.scene)) {
-            err << "battle: scene '" << options.scene << "' could not be loaded\n";
-            return 2;
-        }
+        if (!runner.LoadScene(options.scene)) return 2;
     }
 
     BattleCensus census(session.Entities());

@@ -3,33 +3,21 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <ostream>
 
 #include "BattleSession.h"
-#include "BattleView.h"
-#include "Help Instruments/GameScreenshotRenderer.h"
-#include "Helpers/IMainCamera.h"
-#include "Helpers/MainCamera.h"
-#include "Rendering/BattleRenderer.h"
+#include "GameScreen.h"
+#include "RunnerStart.h"
 #include "engine/audio/AudioDevice.h"
+#include "Settings/LocaleSetter.h"
 #include "engine/core/Application.h"
-#include "engine/ecs/JobSystem.h"
+#include "engine/core/StoredSettings.h"
 #include "engine/input/SdlInputSource.h"
-#include "engine/render/Png.h"
-#include "engine/render/GraphicsDevice.h"
-#include "engine/render/ShapeRenderer.h"
 #include "engine/render/Window.h"
-#include "engine/ui/UiSystem.h"
+#include "engine/localization/LocalizationSettings.h"
 
 namespace {
-
-std::string ContentRoot(const GameOptions& options) {
-    if (!options.contentDir.empty()) return options.contentDir;
-    if (const char* env = std::getenv("BATTLE_CONTENT_DIR"); env && *env) return env;
-    return BATTLE_CONTENT_DIR;
-}
 
 // Polls the window's events into the game's input; false when the player asked to quit.
 bool PollEvents(eng::SdlInputSource& input) {
@@ -46,73 +34,52 @@ bool PollEvents(eng::SdlInputSource& input) {
 
 }  // namespace
 
+void GameRunner::ApplyStoredLanguage(eng::LocalizationSettings& localization, const eng::StoredSettings& settings) {
+    // The string tables are read now, so the first frame already shows the stored language.
+    localization.InitializationOperation();
+    localization.Update();
+    if (!settings.HasKey(LocaleSetter::localeKey)) return;
+    const int index = settings.GetInt(LocaleSetter::localeKey);
+    const auto& locales = localization.AvailableLocales();
+    // As the language buttons do: an index outside the list selects nothing.
+    if (index >= 0 && size_t(index) < locales.size()) localization.SetSelectedLocale(locales[size_t(index)]);
+}
+
 int GameRunner::Run(const GameOptions& options, std::ostream& out, std::ostream& err) {
-    if (options.workers < 0) {
-        err << "battle: --workers must be 0 or more\n";
-        return 2;
-    }
-    eng::JobSystem::SetWorkerCount(options.workers);
+    RunnerStart runner(out, err);
+    if (!runner.Open(options.contentDir, options.workers)) return 2;
+    if (!runner.HasScene(options.startScene)) return 2;
+    BattleSession& session = runner.Session();
+    // The main menu restores the stored language; a scene started directly skips the menu.
+    ApplyStoredLanguage(eng::LocalizationSettings::Default(), eng::StoredSettings::Default());
 
-    BattleSession session(ContentRoot(options));
-    if (!session.LoadContent(err)) return 2;
-    if (!session.Runtime().HasScene(options.startScene)) {
-        err << "battle: there is no scene '" << options.startScene << "'\n";
-        return 2;
-    }
-
-    eng::WindowSettings ws;
-    ws.title = "Battle";
-    ws.width = options.width;
-    ws.height = options.height;
-    ws.resizable = true;
+    GameScreenSettings ss;
+    ss.width = options.width;
+    ss.height = options.height;
     std::string why;
-    std::unique_ptr<eng::Window> window = eng::Window::Create(ws, why);
-    if (!window) {
-        err << "battle: cannot open a window: " << why << " (without a display, set SDL_VIDEODRIVER=offscreen)\n";
+    std::unique_ptr<GameScreen> screen = GameScreen::Open(session, ss, why);
+    if (!screen) {
+        err << "battle: " << why << "\n";
         return 2;
     }
-    std::unique_ptr<eng::GraphicsDevice> device = eng::GraphicsDevice::Create(*window, why);
-    if (!device) {
-        err << "battle: no OpenGL 3.3 context: " << why << "\n";
-        return 2;
-    }
-    std::unique_ptr<eng::ShapeRenderer> shapes = eng::ShapeRenderer::Create(why);
-    if (!shapes) {
-        err << "battle: the renderer's shaders do not build: " << why << "\n";
-        return 2;
-    }
-    device->SetVSync(true);
     // Without a sound device the game runs silent (AudioDevice says why once).
     eng::AudioDevice::Open();
     int code = 0;
 
     {
-        BattleRenderer renderer(session.Entities(), &session.Runtime());
-        // The developer tools (icon studio, the screenshot key) draw through the game's drawing.
-        GameScreenshotRenderer tools(renderer, *shapes, *device, [&] { return session.World().Time().ElapsedTime; });
-        eng::SdlInputSource input(window->Handle());
+        eng::SdlInputSource input(screen->Window().Handle());
         session.Loop().SetInputSource(&input);
-        eng::UiSystem ui({&session.Runtime(), device.get()});
         int64_t frames = 0;
         std::string screenshotError;
         bool screenshotWritten = false;
         session.Loop().render = [&] {
-            const int width = window->PixelWidth(), height = window->PixelHeight();
-            // Taps are cast through the main camera at the window's size.
-            if (auto* main = dynamic_cast<MainCamera*>(IMainCamera::Main())) {
-                main->pixelWidth = width;
-                main->pixelHeight = height;
-            }
-            renderer.Draw(*shapes, BattleView::ViewCamera(session.Entities(), width, height),
-                          session.World().Time().ElapsedTime);
-            ui.Frame();
+            screen->Draw();
             // The screen is read before it is shown, after that the back buffer is undefined.
             if (!options.screenshot.empty() && frames + 1 == options.frames)
-                screenshotWritten = eng::WritePng(options.screenshot, device->ReadPixels(nullptr), screenshotError);
+                screenshotWritten = screen->WriteScreenshot(options.screenshot, screenshotError);
         };
 
-        if (!session.LoadScene(options.startScene)) {
-            err << "battle: scene '" << options.startScene << "' could not be loaded\n";
+        if (!runner.LoadScene(options.startScene)) {
             session.Loop().render = nullptr;
             session.Loop().SetInputSource(nullptr);
             eng::AudioDevice::Close();
@@ -129,7 +96,7 @@ int GameRunner::Run(const GameOptions& options, std::ostream& out, std::ostream&
             if (!PollEvents(input)) break;
             session.Loop().Frame(frameSeconds);
             // Shown only after the frame's end: a scene capture reads the finished screen then.
-            device->Present();
+            screen->Present();
             ++frames;
             if (eng::Application::QuitRequested()) break;
             const uint64_t now = SDL_GetPerformanceCounter();
@@ -150,9 +117,5 @@ int GameRunner::Run(const GameOptions& options, std::ostream& out, std::ostream&
         }
     }
     eng::AudioDevice::Close();
-    // GPU objects before their device, the device before its window.
-    shapes.reset();
-    device.reset();
-    window.reset();
     return code;
 }

@@ -19,9 +19,18 @@ struct GameOptions {
     int height = 720;
 };
 
+namespace eng {
+class LocalizationSettings;
+class StoredSettings;
+}  // namespace eng
+
 class GameRunner {
 public:
     // Exit code: 0 when the player (or the frame limit) ended the game, 2 when the content, the
     // window or the graphics could not be set up (with the reasons on `err`).
     static int Run(const GameOptions& options, std::ostream& out, std::ostream& err);
+
+    // Selects the language stored by the settings (as the main menu does on its way in), at once;
+    // with none stored, or one outside the list, the localization keeps its own choice.
+    static void ApplyStoredLanguage(eng::LocalizationSettings& localization, const eng::StoredSettings& settings);
 };

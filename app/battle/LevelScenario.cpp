@@ -72,6 +72,7 @@ bool ReadAction(Reader& r, const json& a, size_t i, LevelAction& out) {
     if (!a.is_object()) return r.Fail(pointer, field, "expected an object, got " + Kind(a));
     if (!KnownKeys(r, a, pointer, field + ".", {"frame", "select", "tap", "call", "operation"})) return false;
     out.site = r.Site(pointer);
+    out.field = field;
     if (!a.contains("frame") || !Integer(a["frame"], out.frame) || out.frame < 1)
         return r.Fail(a.contains("frame") ? pointer + "/frame" : pointer, field + ".frame",
                       "expected a frame number of 1 or more");

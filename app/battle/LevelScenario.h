@@ -12,8 +12,10 @@
 //     ]
 //   }
 // Frames count from 1, the first frame after the scene was loaded; an action stamped N happens
-// as frame N begins (a tap is that frame's input, a call runs just before it). Errors name the
-// file, line, column and field.
+// in frame N: a tap is that frame's input, a selection or a call runs after the frame's start
+// callbacks, as the scene's own scripts would, so a call at frame 1 finds the level started.
+// Errors name the file, line, column and field; the runner checks the unit ids and the tap points
+// against the level before its first frame.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -31,6 +33,7 @@ struct LevelAction {
     std::string object;             // Call: a scene object's name or path of names
     std::string operation;          // Call
     std::string site;               // "file:line:column" of the action, for later errors
+    std::string field;              // "actions[3]", for later errors
 };
 
 struct LevelScenario {

@@ -2,6 +2,7 @@
 // the output and BattleView.h for the window and the screenshot.
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <iostream>
 
 #include "BattleRunner.h"
@@ -31,19 +32,35 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--content", options.contentDir, "content folder (default: the game's content)");
     app.add_option("--scenario", options.scenario,
-                   "play a level from a scenario file (its scene, taps, selections and button operations)")
-        ->check(CLI::ExistingFile);
+                   "play a level from a scenario file (its scene, taps, selections and button operations)");
     BattleViewSettings view;
     app.add_option("--screenshot", view.screenshot,
                    "write a PNG of the last frame, rendered offscreen through the scene's main camera");
     app.add_flag("--window", view.window,
                  "show the battle in a window until it is closed or Escape is pressed; with --frames, close "
                  "after that many frames");
+    std::string size;
+    app.add_option("--size", size, "window and screenshot size in pixels, WIDTHxHEIGHT (default 1280x720)")
+        ->check([](const std::string& text) -> std::string {
+            int w = 0, h = 0;
+            char x = 0, rest = 0;
+            if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) == 3 && (x == 'x' || x == 'X') && w > 0 &&
+                h > 0 && w <= 16384 && h <= 16384)
+                return "";
+            return "expected WIDTHxHEIGHT, such as 1920x1080, got '" + text + "'";
+        });
     bool game = false;
     app.add_flag("--game", game,
                  "play the whole game in a window: start-up scene, main menu, levels and their interface; with "
                  "--frames, quit after that many frames; with --scene, start in that scene");
     CLI11_PARSE(app, argc, argv);
+    int width = 1280, height = 720;
+    if (!size.empty()) {
+        char x = 0;
+        std::sscanf(size.c_str(), "%d%c%d", &width, &x, &height);
+    }
+    view.width = width;
+    view.height = height;
     if (game) {
         if (!options.scenario.empty() || view.window || options.unitsPerSide > 0) {
             std::cerr << "battle: --game does not go with --scenario, --window or --units-per-side\n";
@@ -58,16 +75,19 @@ int main(int argc, char** argv) {
         gameOptions.workers = options.workers;
         if (app.count("--frames")) gameOptions.frames = options.frames;
         gameOptions.screenshot = view.screenshot;
+        gameOptions.width = width;
+        gameOptions.height = height;
         // A scene of its own to start in instead of the start-up scene (a level, the catalogue).
         if (app.count("--scene")) gameOptions.startScene = options.scene;
         return GameRunner::Run(gameOptions, std::cout, std::cerr);
     }
     if (!options.scenario.empty()) {
-        if (view.window || !view.screenshot.empty()) {
-            std::cerr << "battle: --window and --screenshot do not work with --scenario yet\n";
-            return 2;
-        }
-        return LevelRunner::Run(options, std::cout, std::cerr);
+        LevelScreen screen;
+        screen.window = view.window;
+        screen.screenshot = view.screenshot;
+        screen.width = width;
+        screen.height = height;
+        return LevelRunner::Run(options, std::cout, std::cerr, screen);
     }
     if (!view.window && view.screenshot.empty()) return BattleRunner::Run(options, std::cout, std::cerr);
     if (view.window && app.count("--frames")) view.closeAfterFrames = options.frames;

@@ -1,15 +1,13 @@
 #pragma once
-#include <map>
 #include <string>
-#include <variant>
+
+#include "engine/analytics/AnalyticsParams.h"
 
 namespace eng {
 
-using AnalyticsValue = std::variant<int, float, double, std::string>;
-
 struct AnalyticsEvent {
     std::string name;
-    std::map<std::string, AnalyticsValue> params;
+    AnalyticsParams params;
     double time = 0.0;  // seconds since the Unix epoch, or what the service's clock says
 };
 

@@ -33,9 +33,9 @@ double AsWrittenNumber(float value) {
     return result;
 }
 
-nlohmann::json ToJson(const AnalyticsValue& value) {
+nlohmann::ordered_json ToJson(const AnalyticsValue& value) {
     return std::visit(
-        [](const auto& v) -> nlohmann::json {
+        [](const auto& v) -> nlohmann::ordered_json {
             if constexpr (std::is_same_v<std::decay_t<decltype(v)>, float>)
                 return AsWrittenNumber(v);
             else
@@ -59,9 +59,10 @@ std::filesystem::path AnalyticsService::DefaultFilePath() {
 AnalyticsService::AnalyticsService(std::filesystem::path file) : file_(std::move(file)) {}
 
 std::string AnalyticsService::ToJsonLine(const AnalyticsEvent& event) {
-    nlohmann::json params = nlohmann::json::object();
+    // Kept in the order the values were added, not sorted by name.
+    nlohmann::ordered_json params = nlohmann::ordered_json::object();
     for (const auto& [key, value] : event.params) params[key] = ToJson(value);
-    const nlohmann::json line = {{"event", event.name}, {"params", std::move(params)}, {"time", event.time}};
+    const nlohmann::ordered_json line = {{"event", event.name}, {"params", std::move(params)}, {"time", event.time}};
     // Replace bad UTF-8 rather than throw: a name typed by a player must not stop the game.
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

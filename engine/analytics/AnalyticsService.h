@@ -5,7 +5,6 @@
 // and logged. A write that fails is logged and the game goes on. Safe to call from any thread.
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -16,7 +15,7 @@ namespace eng {
 
 class AnalyticsService {
 public:
-    using Params = std::map<std::string, AnalyticsValue>;
+    using Params = AnalyticsParams;
     using Sink = std::function<void(const AnalyticsEvent& event)>;
     using Clock = std::function<double()>;
 

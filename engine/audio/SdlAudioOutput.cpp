@@ -30,8 +30,7 @@ int MixVolume(float gain) {
 void ApplyGain(int, void* stream, int length, void* state) {
     auto& gain = *static_cast<SdlAudioOutput::ChannelGain*>(state);
     const float target = gain.target.load(std::memory_order_relaxed);
-    const float from = gain.applied;
-    gain.applied = target;
+    const float from = gain.applied.exchange(target, std::memory_order_relaxed);
     if (from == 1.0f && target == 1.0f) return;
     auto* samples = static_cast<Sint16*>(stream);
     const int n = length / 2;
@@ -99,7 +98,8 @@ VoiceHandle SdlAudioOutput::Play(const AudioClip& clip, bool loop, float gain, c
     SetChannelGain(channel, gain);
     if (floatGain_) {
         // A new voice starts at its gain; the channel's mixing is idle until it plays.
-        gains_[size_t(channel)].applied = gains_[size_t(channel)].target.load();
+        gains_[size_t(channel)].applied.store(gains_[size_t(channel)].target.load(std::memory_order_relaxed),
+                                              std::memory_order_relaxed);
         Mix_RegisterEffect(channel, ApplyGain, nullptr, &gains_[size_t(channel)]);
     }
     Place(channel, placement);

@@ -29,10 +29,12 @@ public:
     // Through SDL_mixer's position effect (Mix_SetPosition): pan and distance attenuation.
     void SetPlacement(VoiceHandle voice, const VoicePlacement& placement) override;
 
-    // A channel's gain: the target set here, and what the mixing thread last applied.
+    // A channel's gain: the target set here, and what the mixing thread last applied. Both are
+    // atomic: a new voice resets `applied` on this thread while the mixing thread may still be
+    // finishing the channel's last buffer.
     struct ChannelGain {
         std::atomic<float> target{1.0f};
-        float applied = 1.0f;
+        std::atomic<float> applied{1.0f};
     };
 
 private:

@@ -18,6 +18,7 @@ void GameLoop::Frame(double unscaledSeconds) {
     if (inputSource_) inputSource_->Pump(input_);
 
     runtime_.RunStarts();
+    if (afterStarts) afterStarts();
     runtime_.RunUpdates();
     runtime_.TickRoutines();
 

@@ -3,7 +3,8 @@
 //   1. the clock: TimeState::BeginFrame with the frame's real duration (the caller measures it, or
 //      passes a fixed 1/60 s in headless runs; nothing here reads a wall clock);
 //   2. input: Input::BeginFrame, then the input source's Pump;
-//   3. start callbacks of scripts that have not started, then every script's Update;
+//   3. start callbacks of scripts that have not started, the afterStarts slot, then every
+//      script's Update;
 //   4. routines: next-frame, timed and async waits;
 //   5. the entity world's update with the scaled frame time (fixed steps, the game's systems,
 //      the transform update);
@@ -34,6 +35,9 @@ public:
 
     // Filled by the renderer; runs between the late-frame callbacks and the end of the frame.
     std::function<void()> render;
+    // Filled by a driver that acts as the frame's scripts do (a scripted run's button calls), so
+    // that what it calls has started, even in the first frame of a scene.
+    std::function<void()> afterStarts;
 
 private:
     SceneRuntime& runtime_;

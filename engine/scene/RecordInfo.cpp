@@ -1,10 +1,47 @@
 #include "engine/scene/RecordInfo.h"
 
 #include <cassert>
+#include <cmath>
+#include <cstdint>
 
 #include <nlohmann/json.hpp>
 
 namespace eng {
+
+namespace {
+
+// Passes everything on and counts the errors, so a value its type refused is not also told it
+// is out of range.
+class ErrorCounter final : public FieldReader {
+public:
+    explicit ErrorCounter(FieldReader& inner) : inner_(inner) {}
+    void Error(const FieldSite& site, std::string message) override {
+        ++errors;
+        inner_.Error(site, std::move(message));
+    }
+    const EnumInfo* FindEnum(std::type_index type) const override { return inner_.FindEnum(type); }
+    void Reference(const FieldSite& site, ReferenceRequest request) override { inner_.Reference(site, std::move(request)); }
+    bool AssetExists(const std::string& path) const override { return inner_.AssetExists(path); }
+
+    int errors = 0;
+
+private:
+    FieldReader& inner_;
+};
+
+std::string Number(double v) {
+    nlohmann::json j = v;
+    if (v == double(int64_t(v)) && std::fabs(v) < 1e15) j = int64_t(v);
+    return j.dump();
+}
+
+}  // namespace
+
+std::string FieldRange::Describe() const {
+    if (max == std::numeric_limits<double>::infinity()) return Number(min) + " or more";
+    if (min == -std::numeric_limits<double>::infinity()) return Number(max) + " or less";
+    return "a number from " + Number(min) + " to " + Number(max);
+}
 
 const FieldInfo* RecordInfo::FindField(std::string_view name) const {
     for (const FieldInfo& f : fields_)
@@ -25,7 +62,15 @@ void RecordInfo::ReadFields(const nlohmann::json& object, void* record, FieldRea
             reader.Error(member, "unknown field");
             continue;
         }
-        f->codec->Read(it.value(), f->address(record), reader, member);
+        if (!f->range) {
+            f->codec->Read(it.value(), f->address(record), reader, member);
+            continue;
+        }
+        // The range is checked on the number as written, once the field's own type took it.
+        ErrorCounter counted(reader);
+        f->codec->Read(it.value(), f->address(record), counted, member);
+        if (counted.errors == 0 && it.value().is_number() && !f->range->Contains(it.value().get<double>()))
+            reader.Error(member, "expected " + f->range->Describe() + ", got " + it.value().dump());
     }
 }
 
@@ -38,14 +83,15 @@ void RecordInfo::VisitReferences(void* record, ReferenceVisitor& visitor) const 
     for (const FieldInfo& f : fields_) f.codec->VisitReferences(f.address(record), visitor);
 }
 
-void RecordInfo::AddField(std::string name, const FieldCodec& codec, std::function<void*(void*)> address) {
+void RecordInfo::AddField(std::string name, const FieldCodec& codec, std::function<void*(void*)> address,
+                          std::optional<FieldRange> range) {
     // Declaring a field twice is a mistake in the Describe function, not in content.
     assert(!FindField(name) && "field declared twice");
-    fields_.push_back(FieldInfo{std::move(name), &codec, std::move(address)});
+    fields_.push_back(FieldInfo{std::move(name), &codec, std::move(address), range});
 }
 
 void RecordInfo::AddFields(const RecordInfo& base) {
-    for (const FieldInfo& f : base.fields_) AddField(f.name, *f.codec, f.address);
+    for (const FieldInfo& f : base.fields_) AddField(f.name, *f.codec, f.address, f.range);
 }
 
 }  // namespace eng

@@ -1,6 +1,8 @@
 #pragma once
 #include <functional>
 #include <initializer_list>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,19 @@
 
 namespace eng {
 
+// The numbers a number field accepts, declared with the field: content outside it is an error
+// naming file, line and field, so a template cannot carry a negative price.
+struct FieldRange {
+    double min = -std::numeric_limits<double>::infinity();
+    double max = std::numeric_limits<double>::infinity();
+
+    static FieldRange AtLeast(double min) { return {min, std::numeric_limits<double>::infinity()}; }
+    static FieldRange Between(double min, double max) { return {min, max}; }
+    bool Contains(double value) const { return value >= min && value <= max; }
+    // "0 or more", "from 0 to 360"
+    std::string Describe() const;
+};
+
 // One editor-set field: its JSON name, how its value is read, and where it lives in a record.
 struct FieldInfo {
     std::string name;
@@ -18,6 +33,8 @@ struct FieldInfo {
     // Record pointer -> member pointer. For scripts the record pointer is the Script* of the
     // object (so a base type's fields work on every derived type), for structs the struct itself.
     std::function<void*(void*)> address;
+    // Numbers outside it are refused; none: any number the field's type holds.
+    std::optional<FieldRange> range;
 };
 
 // The declared fields of a script type or of a nested struct, in declaration order.
@@ -34,7 +51,8 @@ public:
     void VisitReferences(void* record, ReferenceVisitor& visitor) const;
 
 protected:
-    void AddField(std::string name, const FieldCodec& codec, std::function<void*(void*)> address);
+    void AddField(std::string name, const FieldCodec& codec, std::function<void*(void*)> address,
+                  std::optional<FieldRange> range = std::nullopt);
     void AddFields(const RecordInfo& base);
 
     std::vector<FieldInfo> fields_;

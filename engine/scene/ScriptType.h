@@ -54,6 +54,13 @@ public:
             return &(static_cast<C*>(static_cast<T*>(static_cast<Script*>(record)))->*member);
         });
     }
+    // A number field that takes only the numbers in `range`: t.Field("price", &BaseUnit::price, FieldRange::AtLeast(0)).
+    template <class C, class V>
+    void Field(std::string name, V C::*member, FieldRange range) {
+        static_assert(std::is_arithmetic_v<V> && !std::is_same_v<V, bool>, "a range belongs to a number field");
+        Field(std::move(name), member);
+        fields_.back().range = range;
+    }
 
 private:
     ScriptType() : ScriptTypeInfo(typeid(T)) {}

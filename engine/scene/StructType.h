@@ -28,6 +28,13 @@ public:
         AddField(std::move(name), CodecFor<V>(),
                  [member](void* record) -> void* { return &(static_cast<C*>(static_cast<S*>(record))->*member); });
     }
+    // A number field that takes only the numbers in `range`.
+    template <class C, class V>
+    void Field(std::string name, V C::*member, FieldRange range) {
+        static_assert(std::is_arithmetic_v<V> && !std::is_same_v<V, bool>, "a range belongs to a number field");
+        Field(std::move(name), member);
+        fields_.back().range = range;
+    }
 };
 
 }  // namespace eng

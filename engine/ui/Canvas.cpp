@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/scene/GameObject.h"
+
 namespace eng {
+
+void Canvas::SetActive(bool active) { GetGameObject().SetActive(active); }
 
 float Canvas::ScaleFactor(float2 screen) const {
     if (!(referenceResolution.x > 0.0f) || !(referenceResolution.y > 0.0f) || !(screen.x > 0.0f) ||

@@ -22,6 +22,9 @@ public:
 
     // Pixels per reference unit on a screen of `screen` pixels.
     float ScaleFactor(float2 screen) const;
+    // Shows (true) or hides its object, and with it the interface under it; bindable to a button
+    // as "SetActive", so that a button can open or close a canvas.
+    void SetActive(bool active);
 
     static void Describe(ScriptType<Canvas>& t) {
         t.Field("renderMode", &Canvas::renderMode);

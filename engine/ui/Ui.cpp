@@ -1,6 +1,7 @@
 #include "engine/ui/Ui.h"
 
 #include "engine/scene/ScriptRegistry.h"
+#include "engine/ui/BindingRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/LayoutGroup.h"
@@ -38,6 +39,7 @@ void RegisterUiScripts(ScriptRegistry& registry) {
     registry.Register<LayoutGroup>("LayoutGroup");
     registry.Register<LocalizedLabel>("LocalizedLabel");
     registry.Register<StartCalls>("StartCalls");
+    BindingRegistry::Default().For<Canvas>().Method<bool>("SetActive", &Canvas::SetActive);
 }
 
 }  // namespace eng

@@ -18,7 +18,7 @@ public:
     virtual UnitType GetUnitType() const = 0;
 
     static void Describe(eng::ScriptType<BaseUnit>& t) {
-        t.Field("price", &BaseUnit::price);
+        t.Field("price", &BaseUnit::price, eng::FieldRange::AtLeast(0));
         t.Field("countryOwner", &BaseUnit::countryOwner);
         t.Field("health", &BaseUnit::health);
     }

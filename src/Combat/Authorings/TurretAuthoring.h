@@ -38,6 +38,6 @@ public:
         t.Field("primary", &A::primary);
         t.Field("countryOwner", &A::countryOwner);
         DescribeWeaponFields(t);
-        t.Field("maxRotationAngles", &A::maxRotationAngles);
+        t.Field("maxRotationAngles", &A::maxRotationAngles, eng::FieldRange::Between(0, 360));
     }
 };

@@ -45,9 +45,13 @@ TEST_F(AnalyticsServiceTest, EventsAreAppendedAsJsonLinesAndLogged) {
 
     const std::vector<std::string> lines = Lines(file);
     ASSERT_EQ(lines.size(), 2u);
+    // The values in the order they were given, not by name.
     EXPECT_EQ(lines[0],
-              R"({"event":"LevelEnded","params":{"Level":"Desert","Play time":93.1,"Reason":"Victory"},"time":1700000000.5})");
-    const nlohmann::json second = nlohmann::json::parse(lines[1]);
+              R"({"event":"LevelEnded","params":{"Level":"Desert","Reason":"Victory","Play time":93.1},"time":1700000000.5})");
+    const nlohmann::ordered_json second = nlohmann::ordered_json::parse(lines[1]);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : second["params"].items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Level", "Attempt", "Ratio"}));
     EXPECT_EQ(second["params"]["Attempt"], 2);
     EXPECT_EQ(second["params"]["Ratio"], 0.25);
     ASSERT_EQ(infos.size(), 2u);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RecordingAudioOutput.h"
@@ -175,8 +176,10 @@ TEST(AudioDeviceTest, PlacedVoicesArePannedAndDimmedOnTheDevice) {
         double level;          // of the louder side against a centred voice
     };
     const std::vector<Case> cases = {{{0, 0}, 1.0, 1.0}, {{90, 0}, 0.0, 1.0}, {{270, 0}, 1e9, 1.0}, {{0, 0.5f}, 1.0, 0.5}};
-    // Where in the file each case's voice sounds: from a little after it starts, for 0.2 s.
-    std::vector<size_t> starts;
+    // Where in the file each case's voice may sound: from where the file stood when it was
+    // started to where it stood when it was stopped. A loaded machine shifts the voice inside
+    // that span, so each case is measured at its loudest 0.2 s within it.
+    std::vector<std::pair<size_t, size_t>> spans;
     auto WaitForBytes = [&](std::uintmax_t bytes) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         std::error_code ec;
@@ -188,9 +191,9 @@ TEST(AudioDeviceTest, PlacedVoicesArePannedAndDimmedOnTheDevice) {
         const std::uintmax_t at = std::filesystem::file_size(raw, ec);
         VoiceHandle v = output->Play(*tone, false, 1.0f, c.placement);
         ASSERT_TRUE(v.IsValid());
-        starts.push_back(size_t(at) + 3 * 4096);
         WaitForBytes(at + 3 * 4096 + 44100 / 5 * 4 + 4096);
         output->Stop(v);
+        spans.emplace_back(size_t(at), size_t(std::filesystem::file_size(raw, ec)));
     }
     output.reset();
     std::ifstream in(raw, std::ios::binary);
@@ -205,11 +208,20 @@ TEST(AudioDeviceTest, PlacedVoicesArePannedAndDimmedOnTheDevice) {
         }
         return n ? std::sqrt(sum / double(n)) : 0.0;
     };
-    const double centred = Rms(starts[0], 0);
+    // Both sides of the loudest window of a span, stepping by one device buffer.
+    auto Loudest = [&](const std::pair<size_t, size_t>& span) {
+        std::pair<double, double> best{0, 0};
+        for (size_t from = span.first; from + 44100 / 5 * 4 <= span.second; from += 4096) {
+            const double left = Rms(from, 0), right = Rms(from, 1);
+            if (std::max(left, right) > std::max(best.first, best.second)) best = {left, right};
+        }
+        return best;
+    };
+    const double centred = Loudest(spans[0]).first;
     ASSERT_GT(centred, 1000);
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
-        const double left = Rms(starts[i], 0), right = Rms(starts[i], 1);
+        const auto [left, right] = Loudest(spans[i]);
         const Case& c = cases[i];
         if (c.leftOverRight == 1.0) EXPECT_NEAR(left / right, 1.0, 0.05);
         else if (c.leftOverRight < 1) EXPECT_LT(left, right * 0.2);

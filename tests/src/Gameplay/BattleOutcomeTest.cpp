@@ -6,6 +6,7 @@
 
 #include "Combat/DeadTag.h"
 #include "Gameplay/States/PausedState.h"
+#include "engine/analytics/AnalyticsService.h"
 #include "Gameplay/States/PlayingState.h"
 #include "src/MatchScene.h"
 
@@ -131,6 +132,12 @@ TEST(BattleOutcome, LevelEndedIsSentFirstWithLevelReasonAndPlayTime) {
     EXPECT_EQ(std::get<std::string>(e.params.at("Level")), "Outskirts");
     EXPECT_EQ(std::get<std::string>(e.params.at("Reason")), "Defeated");
     EXPECT_FLOAT_EQ(std::get<float>(e.params.at("Play time")), 2.0f);
+    // Stored in the order the level gave them.
+    const std::string line = eng::AnalyticsService::ToJsonLine(e);
+    const size_t level = line.find("\"Level\""), reason = line.find("\"Reason\""), time = line.find("\"Play time\"");
+    ASSERT_NE(time, std::string::npos) << line;
+    EXPECT_LT(level, reason) << line;
+    EXPECT_LT(reason, time) << line;
     EXPECT_EQ(s.stateAtEvent[0], s.machine->State<PlayingState>());
     EXPECT_EQ(s.machine->CurrentState(), s.machine->State<PausedState>());
 }

@@ -48,7 +48,7 @@ TEST(LevelPlay, NormalLevelIsWonWithItsBudgetAndRefusesWhatItCannotPay) {
     l.Place(2, {0, 0, -25});    // between the zones: nothing
     l.Place(2, {-9, 0, -27});   // gun
     for (float x : {8.0f, 10.0f, 12.0f}) l.Place(0, {x, 0, -22});  // riflemen: 1950 spent
-    l.Place(0, {-16, 0, -22});  // 50 left: refused
+    l.Place(0, {-5, 0, -22});   // 50 left: refused
     EXPECT_EQ(l.Find<MoneyHandler>()->money(), 50);
     EXPECT_EQ(l.s.UnitCount(), 6 + 6);  // the German company and ours
 
@@ -67,7 +67,7 @@ TEST(LevelPlay, NormalLevelIsWonWithItsBudgetAndRefusesWhatItCannotPay) {
 TEST(LevelPlay, SandboxPlacesForBothSidesAndTheZoneGivesTheOwner) {
     Level l("Sandbox");
     ASSERT_TRUE(l.loaded);
-    for (float x : {-8.0f, -4.0f, 0.0f, 4.0f, 8.0f}) l.Place(4, {x, 0, -35});  // German riflemen, 110 each
+    for (float x : {-6.0f, -3.0f, 0.0f, 3.0f, 6.0f}) l.Place(4, {x, 0, -35});  // German riflemen, 110 each
     l.Place(1, {0, 0, 35});                                                  // an American tank, 600
     EXPECT_EQ(l.Find<MoneyHandler>()->money(), 5 * 110 + 600);
     l.s.Frame(5);  // the riflemen's owner stamps come at the fifth update
