@@ -31,8 +31,8 @@ void AgentCellGrid::Build(float cellSize, const std::vector<float2>& points) {
     cells_.resize(n);
     bucketOf_.resize(n);
     items_.resize(n);
-    const int bands = std::clamp(JobSystem::WorkerCount(), 1, MaxBands);
-    if (n < ParallelFrom || bands == 1) {
+    cursor_.resize(buckets);
+    if (n < ParallelFrom || JobSystem::WorkerCount() == 1) {
         for (size_t i = 0; i < n; ++i) Place(points, i);
         for (size_t i = 0; i < n; ++i) ++start_[bucketOf_[i] + 1];
         for (size_t b = 1; b < start_.size(); ++b) start_[b] += start_[b - 1];
@@ -44,54 +44,65 @@ void AgentCellGrid::Build(float cellSize, const std::vector<float2>& points) {
         return;
     }
 
-    // The same counting sort in bands of buckets: every band looks at every point in point
-    // order and takes those of its own buckets, so each bucket comes out exactly as above.
+    // The same counting sort in two passes on the workers. Bands are runs of buckets. First
+    // each block of points hands its points to their bands, block after block, so each band
+    // holds its points in point order; then each band sorts its own points into its buckets.
+    // Every bucket comes out exactly as above.
+    uint32_t shift = 0;
+    while ((buckets >> shift) > uint32_t(Bands)) ++shift;
+    const int blocks = int((n + PlaceBlock - 1) / PlaceBlock);
+    bandCount_.assign(size_t(blocks) * Bands, 0);
+    bandStart_.resize(size_t(Bands) + 1);
+    sorting_.resize(n);
     struct Context {
         AgentCellGrid* grid;
         const std::vector<float2>* points;
         size_t n;
-        uint32_t buckets;
-        int bands;
-    } context{this, &points, n, buckets, bands};
+        uint32_t shift;
+    } context{this, &points, n, shift};
     const Context* c = &context;
-    const int blocks = int((n + PlaceBlock - 1) / PlaceBlock);
     JobSystem::ParallelFor(blocks, [c](int k) {
+        AgentCellGrid& g = *c->grid;
         const size_t end = std::min(c->n, size_t(k + 1) * PlaceBlock);
-        for (size_t i = size_t(k) * PlaceBlock; i < end; ++i) c->grid->Place(*c->points, i);
-    });
-    auto band = [c](int k, uint32_t& lo, uint32_t& hi) {
-        lo = uint32_t(uint64_t(c->buckets) * uint64_t(k) / uint64_t(c->bands));
-        hi = uint32_t(uint64_t(c->buckets) * uint64_t(k + 1) / uint64_t(c->bands));
-    };
-    bandTotal_.resize(size_t(bands) + 1);
-    JobSystem::ParallelFor(bands, [c, band](int k) {
-        uint32_t lo, hi;
-        band(k, lo, hi);
-        AgentCellGrid& g = *c->grid;
-        int32_t total = 0;
-        for (size_t i = 0; i < c->n; ++i) {
-            const uint32_t b = g.bucketOf_[i];
-            if (b >= lo && b < hi) ++g.start_[b], ++total;
+        int32_t* count = &g.bandCount_[size_t(k) * Bands];
+        for (size_t i = size_t(k) * PlaceBlock; i < end; ++i) {
+            g.Place(*c->points, i);
+            ++count[g.bucketOf_[i] >> c->shift];
         }
-        g.bandTotal_[size_t(k) + 1] = total;
     });
-    bandTotal_[0] = 0;
-    for (size_t k = 1; k < bandTotal_.size(); ++k) bandTotal_[k] += bandTotal_[k - 1];
-    cursor_.resize(buckets);
-    JobSystem::ParallelFor(bands, [c, band](int k) {
-        uint32_t lo, hi;
-        band(k, lo, hi);
-        AgentCellGrid& g = *c->grid;
-        int32_t at = g.bandTotal_[size_t(k)];
-        for (uint32_t b = lo; b < hi; ++b) {
-            const int32_t count = g.start_[b];
-            g.start_[b] = at;
-            g.cursor_[b] = at;
+    // Band by band, block by block: where each block's share of each band goes.
+    int32_t at = 0;
+    for (int band = 0; band < Bands; ++band) {
+        bandStart_[size_t(band)] = at;
+        for (int k = 0; k < blocks; ++k) {
+            int32_t& slot = bandCount_[size_t(k) * Bands + size_t(band)];
+            const int32_t count = slot;
+            slot = at;
             at += count;
         }
-        for (size_t i = 0; i < c->n; ++i) {
-            const uint32_t b = g.bucketOf_[i];
-            if (b >= lo && b < hi) g.items_[size_t(g.cursor_[b]++)] = g.cells_[i];
+    }
+    bandStart_[Bands] = at;
+    JobSystem::ParallelFor(blocks, [c](int k) {
+        AgentCellGrid& g = *c->grid;
+        const size_t end = std::min(c->n, size_t(k + 1) * PlaceBlock);
+        int32_t* cursor = &g.bandCount_[size_t(k) * Bands];
+        for (size_t i = size_t(k) * PlaceBlock; i < end; ++i) g.sorting_[size_t(cursor[g.bucketOf_[i] >> c->shift]++)] = int32_t(i);
+    });
+    JobSystem::ParallelFor(Bands, [c](int band) {
+        AgentCellGrid& g = *c->grid;
+        const uint32_t lo = uint32_t(band) << c->shift, hi = uint32_t(band + 1) << c->shift;
+        const int32_t from = g.bandStart_[size_t(band)], to = g.bandStart_[size_t(band) + 1];
+        for (int32_t k = from; k < to; ++k) ++g.start_[g.bucketOf_[size_t(g.sorting_[size_t(k)])]];
+        int32_t next = from;
+        for (uint32_t b = lo; b < hi; ++b) {
+            const int32_t count = g.start_[b];
+            g.start_[b] = next;
+            g.cursor_[b] = next;
+            next += count;
+        }
+        for (int32_t k = from; k < to; ++k) {
+            const size_t i = size_t(g.sorting_[size_t(k)]);
+            g.items_[size_t(g.cursor_[g.bucketOf_[i]]++)] = g.cells_[i];
         }
     });
     start_[buckets] = int32_t(n);
