@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ecs/JobSystem.h"
+
 namespace eng {
 
 namespace {
@@ -24,24 +26,86 @@ void AgentCellGrid::Build(float cellSize, const std::vector<float2>& points) {
     while (buckets < 2 * points.size() && buckets < (1u << 30)) buckets <<= 1;
     mask_ = buckets - 1;
 
+    const size_t n = points.size();
     start_.assign(size_t(buckets) + 1, 0);
-    cells_.resize(points.size());
-    for (size_t i = 0; i < points.size(); ++i) {
-        Item item{Coordinate(points[i].x), Coordinate(points[i].y), int32_t(i)};
-        cells_[i] = item;
-        ++start_[Bucket(item.x, item.y) + 1];
+    cells_.resize(n);
+    bucketOf_.resize(n);
+    items_.resize(n);
+    cursor_.resize(buckets);
+    if (n < ParallelFrom || JobSystem::WorkerCount() == 1) {
+        for (size_t i = 0; i < n; ++i) Place(points, i);
+        for (size_t i = 0; i < n; ++i) ++start_[bucketOf_[i] + 1];
+        for (size_t b = 1; b < start_.size(); ++b) start_[b] += start_[b - 1];
+        // Placed in point order, so each bucket lists its points in that order.
+        for (size_t i = 0; i < n; ++i) items_[size_t(start_[bucketOf_[i]]++)] = cells_[i];
+        // start_[b] served as the fill cursor and ended at the next bucket's start: shift back.
+        for (size_t b = start_.size() - 1; b > 0; --b) start_[b] = start_[b - 1];
+        start_[0] = 0;
+        return;
     }
-    for (size_t b = 1; b < start_.size(); ++b) start_[b] += start_[b - 1];
-    // Placed in point order, so each bucket lists its points in that order.
-    items_.resize(points.size());
-    for (const Item& item : cells_) {
-        uint32_t b = Bucket(item.x, item.y);
-        // start_[b] serves as the fill cursor and ends at the next bucket's start...
-        items_[size_t(start_[b]++)] = item;
+
+    // The same counting sort in two passes on the workers. Bands are runs of buckets. First
+    // each block of points hands its points to their bands, block after block, so each band
+    // holds its points in point order; then each band sorts its own points into its buckets.
+    // Every bucket comes out exactly as above.
+    uint32_t shift = 0;
+    while ((buckets >> shift) > uint32_t(Bands)) ++shift;
+    const int blocks = int((n + PlaceBlock - 1) / PlaceBlock);
+    bandCount_.assign(size_t(blocks) * Bands, 0);
+    bandStart_.resize(size_t(Bands) + 1);
+    sorting_.resize(n);
+    struct Context {
+        AgentCellGrid* grid;
+        const std::vector<float2>* points;
+        size_t n;
+        uint32_t shift;
+    } context{this, &points, n, shift};
+    const Context* c = &context;
+    JobSystem::ParallelFor(blocks, [c](int k) {
+        AgentCellGrid& g = *c->grid;
+        const size_t end = std::min(c->n, size_t(k + 1) * PlaceBlock);
+        int32_t* count = &g.bandCount_[size_t(k) * Bands];
+        for (size_t i = size_t(k) * PlaceBlock; i < end; ++i) {
+            g.Place(*c->points, i);
+            ++count[g.bucketOf_[i] >> c->shift];
+        }
+    });
+    // Band by band, block by block: where each block's share of each band goes.
+    int32_t at = 0;
+    for (int band = 0; band < Bands; ++band) {
+        bandStart_[size_t(band)] = at;
+        for (int k = 0; k < blocks; ++k) {
+            int32_t& slot = bandCount_[size_t(k) * Bands + size_t(band)];
+            const int32_t count = slot;
+            slot = at;
+            at += count;
+        }
     }
-    // ...so shift the starts back by one bucket.
-    for (size_t b = start_.size() - 1; b > 0; --b) start_[b] = start_[b - 1];
-    start_[0] = 0;
+    bandStart_[Bands] = at;
+    JobSystem::ParallelFor(blocks, [c](int k) {
+        AgentCellGrid& g = *c->grid;
+        const size_t end = std::min(c->n, size_t(k + 1) * PlaceBlock);
+        int32_t* cursor = &g.bandCount_[size_t(k) * Bands];
+        for (size_t i = size_t(k) * PlaceBlock; i < end; ++i) g.sorting_[size_t(cursor[g.bucketOf_[i] >> c->shift]++)] = int32_t(i);
+    });
+    JobSystem::ParallelFor(Bands, [c](int band) {
+        AgentCellGrid& g = *c->grid;
+        const uint32_t lo = uint32_t(band) << c->shift, hi = uint32_t(band + 1) << c->shift;
+        const int32_t from = g.bandStart_[size_t(band)], to = g.bandStart_[size_t(band) + 1];
+        for (int32_t k = from; k < to; ++k) ++g.start_[g.bucketOf_[size_t(g.sorting_[size_t(k)])]];
+        int32_t next = from;
+        for (uint32_t b = lo; b < hi; ++b) {
+            const int32_t count = g.start_[b];
+            g.start_[b] = next;
+            g.cursor_[b] = next;
+            next += count;
+        }
+        for (int32_t k = from; k < to; ++k) {
+            const size_t i = size_t(g.sorting_[size_t(k)]);
+            g.items_[size_t(g.cursor_[g.bucketOf_[i]]++)] = g.cells_[i];
+        }
+    });
+    start_[buckets] = int32_t(n);
 }
 
 }  // namespace eng

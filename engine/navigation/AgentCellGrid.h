@@ -54,6 +54,15 @@ private:
         int32_t x, y, index;
     };
     int32_t Coordinate(float v) const;
+    void Place(const std::vector<float2>& points, size_t i) {
+        const Item item{Coordinate(points[i].x), Coordinate(points[i].y), int32_t(i)};
+        cells_[i] = item;
+        bucketOf_[i] = Bucket(item.x, item.y);
+    }
+    // Fewer points are sorted on the calling thread; more in blocks and bands on the workers.
+    static constexpr size_t ParallelFrom = 4096;
+    static constexpr size_t PlaceBlock = 2048;
+    static constexpr int Bands = 64;
     uint32_t Bucket(int32_t x, int32_t y) const {
         return ((uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u)) & mask_;
     }
@@ -63,6 +72,11 @@ private:
     std::vector<int32_t> start_;  // per bucket, its first item; one extra at the end
     std::vector<Item> items_;     // grouped by bucket, in point order within one
     std::vector<Item> cells_;     // per point, its cell
+    std::vector<uint32_t> bucketOf_;  // per point, its cell's bucket
+    std::vector<int32_t> cursor_;     // per bucket, where its next point goes
+    std::vector<int32_t> bandCount_;  // per block and band, its count, then where it goes
+    std::vector<int32_t> bandStart_;  // per band, where its points start in sorting_
+    std::vector<int32_t> sorting_;    // points grouped by band, in point order within one
 };
 
 }  // namespace eng

@@ -218,7 +218,11 @@ void AgentDetourSystem::OnUpdate() {
     if (agents_.IsEmpty()) return;
     colliders_.Update(GetEntityManager());
     ComponentLookup<AgentCustomLocomotionTag> custom(GetEntityManager());
+    // Walkers too, though the way round is found by the bodies alone: the bodies' grid is sized
+    // by the walkers, and separation uses this capture as it stands.
+    snapshot_.CaptureWalkers();
     snapshot_.CaptureBodies();
+    fresh_ = true;
     DetourJob job{&snapshot_, &colliders_, &custom};
     ScheduleParallel(job, agents_);
 }

@@ -28,7 +28,17 @@ public:
     void OnCreate() override;
     void OnUpdate() override;
 
+    // The agents as this step's pathing saw them, once: nothing moves an agent between the
+    // pathing and the force stage, so separation takes this capture instead of its own.
+    // Null when the pathing took none since the last call.
+    const AgentNeighbourSnapshot* TakeSnapshot() {
+        const bool fresh = fresh_;
+        fresh_ = false;
+        return fresh ? &snapshot_ : nullptr;
+    }
+
 private:
+    bool fresh_ = false;
     EntityQuery agents_;
     ComponentLookup<PhysicsCollider> colliders_;
     AgentNeighbourSnapshot snapshot_;

@@ -13,29 +13,48 @@ namespace {
 
 bool IsFinite(const float2& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+// Each agent is written at its place in the query, so the chunks can be read in parallel and
+// still give the order one thread would; agents left out are marked and squeezed out after.
 struct CaptureWalkersJob {
-    std::vector<AgentNeighbourSnapshot::Walker>* out;
+    AgentNeighbourSnapshot::Walker* out;
+    uint8_t* kept;
 
-    void Execute(Entity e, const LocalTransform& transform, const AgentShape& shape, const AgentBody& body) const {
+    void Execute(Entity e, SortKey at, const LocalTransform& transform, const AgentShape& shape, const AgentBody& body) const {
         const float2 p = shape.PlaneCoordinates(transform.Position);
-        if (!shape.HasKnownType() || !IsFinite(p) || !(shape.Radius > 0.0f) || !std::isfinite(shape.Radius)) return;
-        out->push_back({e, p, shape.Radius, shape.Type, body.IsStopped});
+        const bool keep = shape.HasKnownType() && IsFinite(p) && shape.Radius > 0.0f && std::isfinite(shape.Radius);
+        kept[at.Value] = keep;
+        if (keep) out[at.Value] = {e, p, shape.Radius, shape.Type, body.IsStopped};
     }
 };
 
 struct CaptureBodiesJob {
-    std::vector<AgentNeighbourSnapshot::Body>* out;
+    AgentNeighbourSnapshot::Body* out;
+    uint8_t* kept;
     const ComponentLookup<PhysicsCollider>* colliders;
 
-    void Execute(Entity e, const LocalTransform& transform, const AgentShape& shape, const AgentBody& body) const {
+    void Execute(Entity e, SortKey at, const LocalTransform& transform, const AgentShape& shape, const AgentBody& body) const {
+        kept[at.Value] = 0;
         if (!shape.HasKnownType()) return;
         PhysicsCollider collider;
         const bool solid = colliders->TryGetComponent(e, collider) && collider.ShapeCount > 0;
         AgentFootprint f = AgentNeighbourSnapshot::FootprintOf(solid ? &collider : nullptr, shape, transform);
         if (!f.IsFinite() || (f.IsCircle() && !(f.Rounding > 0.0f))) return;
-        out->push_back({e, f, shape.Type, body.IsStopped});
+        out[at.Value] = {e, f, shape.Type, body.IsStopped};
+        kept[at.Value] = 1;
     }
 };
+
+// Drops the entries not kept, keeping the order of the rest.
+template <class T>
+void Squeeze(std::vector<T>& items, const std::vector<uint8_t>& kept) {
+    size_t n = 0;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (kept[i]) {
+            if (n != i) items[n] = items[i];
+            ++n;
+        }
+    items.resize(n);
+}
 
 }  // namespace
 
@@ -56,9 +75,12 @@ AgentFootprint AgentNeighbourSnapshot::FootprintOf(const PhysicsCollider* collid
 }
 
 void AgentNeighbourSnapshot::CaptureWalkers() {
-    walkers_.clear();
-    CaptureWalkersJob job{&walkers_};
-    Run(job, walkerQuery_);
+    const size_t count = size_t(walkerQuery_.CalculateEntityCount());
+    walkers_.resize(count);
+    kept_.resize(count);
+    CaptureWalkersJob job{walkers_.data(), kept_.data()};
+    ScheduleParallel(job, walkerQuery_);
+    Squeeze(walkers_, kept_);
     largestWalker_ = 0.0f;
     points_.clear();
     for (const Walker& w : walkers_) {
@@ -71,10 +93,13 @@ void AgentNeighbourSnapshot::CaptureWalkers() {
 }
 
 void AgentNeighbourSnapshot::CaptureBodies() {
-    bodies_.clear();
     colliders_.Update(walkerQuery_.Manager());
-    CaptureBodiesJob job{&bodies_, &colliders_};
-    Run(job, bodyQuery_);
+    const size_t count = size_t(bodyQuery_.CalculateEntityCount());
+    bodies_.resize(count);
+    kept_.resize(count);
+    CaptureBodiesJob job{bodies_.data(), kept_.data(), &colliders_};
+    ScheduleParallel(job, bodyQuery_);
+    Squeeze(bodies_, kept_);
     float largest = 0.0f;
     points_.clear();
     for (const Body& b : bodies_) {

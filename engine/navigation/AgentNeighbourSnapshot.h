@@ -71,6 +71,7 @@ private:
     std::vector<Walker> walkers_;
     std::vector<Body> bodies_;
     std::vector<float2> points_;
+    std::vector<uint8_t> kept_;
     AgentCellGrid walkerCells_;
     AgentCellGrid bodyCells_;
     float largestWalker_ = 0.0f;

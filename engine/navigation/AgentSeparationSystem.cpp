@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/navigation/AgentBody.h"
+#include "engine/navigation/AgentDetourSystem.h"
 #include "engine/navigation/AgentCustomLocomotionTag.h"
 #include "engine/navigation/AgentLocomotion.h"
 #include "engine/transforms/TransformComponents.h"
@@ -119,11 +120,16 @@ void AgentSeparationSystem::OnCreate() {
 void AgentSeparationSystem::OnUpdate() {
     if (walkers_.IsEmpty() && bodies_.IsEmpty()) return;
     colliders_.Update(GetEntityManager());
-    snapshot_.CaptureWalkers();
-    snapshot_.CaptureBodies();
-    SteerWalkerJob walkers{&snapshot_};
+    AgentDetourSystem* pathing = GetWorld().GetExistingSystem<AgentDetourSystem>();
+    const AgentNeighbourSnapshot* snapshot = pathing ? pathing->TakeSnapshot() : nullptr;
+    if (!snapshot) {
+        snapshot_.CaptureWalkers();
+        snapshot_.CaptureBodies();
+        snapshot = &snapshot_;
+    }
+    SteerWalkerJob walkers{snapshot};
     ScheduleParallel(walkers, walkers_);
-    SteerBodyJob bodies{&snapshot_, &colliders_};
+    SteerBodyJob bodies{snapshot, &colliders_};
     ScheduleParallel(bodies, bodies_);
 }
 

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "engine/ecs/JobSystem.h"
+#include "engine/navigation/AgentCellGrid.h"
+
+using namespace eng;
+
+namespace {
+
+// Every index each search visits, in visit order, over a fixed set of searches.
+std::vector<int32_t> Visits(const AgentCellGrid& grid, const std::vector<float2>& probes) {
+    std::vector<int32_t> seen;
+    for (const float2& p : probes) {
+        grid.ForEachNear(p, [&](int32_t i) { seen.push_back(i); });
+        seen.push_back(-1);
+        grid.ForEachInBox(p - float2(7.0f), p + float2(7.0f), [&](int32_t i) { seen.push_back(i); });
+        seen.push_back(-2);
+    }
+    return seen;
+}
+
+}  // namespace
+
+// Searches visit neighbours in one fixed order, whichever number of workers built the grid:
+// the separation's sums depend on that order.
+TEST(AgentCellGrid, AGridBuiltOnManyWorkersVisitsAsOneWorkersDoes) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> field(-300.0f, 300.0f), crowd(-4.0f, 4.0f);
+    std::vector<float2> points;
+    for (int i = 0; i < 15000; ++i) points.push_back({field(random), field(random)});
+    // Crowds: many points in one cell and in the same bucket.
+    for (int i = 0; i < 6000; ++i) points.push_back({crowd(random), crowd(random)});
+    points.push_back({1e30f, -1e30f});
+    std::vector<float2> probes;
+    for (int i = 0; i < 400; ++i) probes.push_back({field(random), field(random)});
+    probes.push_back({0.0f, 0.0f});
+    probes.push_back({1e30f, -1e30f});
+
+    JobSystem::SetWorkerCount(1);
+    AgentCellGrid one;
+    one.Build(1.5f, points);
+    const std::vector<int32_t> expected = Visits(one, probes);
+    for (int workers : {2, 4, 15}) {
+        SCOPED_TRACE(workers);
+        JobSystem::SetWorkerCount(workers);
+        AgentCellGrid many;
+        // Built twice: storage kept from a larger build must not leak into a smaller one.
+        std::vector<float2> more = points;
+        more.insert(more.end(), points.begin(), points.end());
+        many.Build(0.7f, more);
+        many.Build(1.5f, points);
+        EXPECT_EQ(Visits(many, probes), expected);
+    }
+    JobSystem::SetWorkerCount(0);
+}
