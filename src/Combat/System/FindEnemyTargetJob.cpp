@@ -27,8 +27,11 @@ bool FindEnemyTargetJob::Keeps(const eng::float3& position, const WeaponComponen
     return SpatialComponent::Distance(position, target.Position()) < weapon.attackDistance;
 }
 
-eng::Entity FindEnemyTargetJob::ChooseFrom(const EntityWithDistanceArray& candidates, const OwnerComponent& owner,
-                                           const WeaponComponent& weapon) const {
+// The literal choice over a nearest-first list: the preferred kind first, then any enemy that
+// `accept` takes; strictly smaller only, so the first in list order wins ties.
+template <class Accept>
+eng::Entity FindEnemyTargetJob::PickFrom(const EntityWithDistanceArray& candidates, const OwnerComponent& owner,
+                                         const WeaponComponent& weapon, Accept accept) const {
     auto pass = [&](bool preferredOnly) {
         eng::Entity chosen = eng::Entity::Null();
         float best = std::numeric_limits<float>::infinity();
@@ -36,7 +39,7 @@ eng::Entity FindEnemyTargetJob::ChooseFrom(const EntityWithDistanceArray& candid
         for (size_t i = 0; i < candidates.entities.size(); ++i) {
             eng::Entity e = candidates.entities[i];
             if (!IsLiveEnemy(e, owner) || (preferredOnly && !IsPreferred(e, weapon))) continue;
-            // Strictly smaller only: the first in list order wins ties.
+            if (!accept(e)) continue;
             if (!found || candidates.distances[i] < best) {
                 chosen = e;
                 best = candidates.distances[i];
@@ -50,6 +53,11 @@ eng::Entity FindEnemyTargetJob::ChooseFrom(const EntityWithDistanceArray& candid
         if (!preferred.IsNull()) return preferred;
     }
     return pass(false);
+}
+
+eng::Entity FindEnemyTargetJob::ChooseFrom(const EntityWithDistanceArray& candidates, const OwnerComponent& owner,
+                                           const WeaponComponent& weapon) const {
+    return PickFrom(candidates, owner, weapon, [](eng::Entity) { return true; });
 }
 
 eng::Entity FindEnemyTargetJob::ChooseNearby(const eng::float3& position, const OwnerComponent& owner,
@@ -92,27 +100,8 @@ bool FindEnemyTargetJob::HasClearLine(const eng::LocalToWorld& transform, const 
 eng::Entity FindEnemyTargetJob::ChooseClearFrom(const EntityWithDistanceArray& candidates,
                                                 const eng::LocalToWorld& transform, const OwnerComponent& owner,
                                                 const WeaponComponent& weapon) const {
-    auto pass = [&](bool preferredOnly) {
-        eng::Entity chosen = eng::Entity::Null();
-        float best = std::numeric_limits<float>::infinity();
-        bool found = false;
-        for (size_t i = 0; i < candidates.entities.size(); ++i) {
-            eng::Entity e = candidates.entities[i];
-            if (!IsLiveEnemy(e, owner) || (preferredOnly && !IsPreferred(e, weapon))) continue;
-            if (!HasClearLine(transform, owner, weapon, e)) continue;
-            if (!found || candidates.distances[i] < best) {
-                chosen = e;
-                best = candidates.distances[i];
-                found = true;
-            }
-        }
-        return chosen;
-    };
-    if (weapon.prioritizedEnemyType != UnitType::Unknown) {
-        eng::Entity preferred = pass(true);
-        if (!preferred.IsNull()) return preferred;
-    }
-    return pass(false);
+    return PickFrom(candidates, owner, weapon,
+                    [&](eng::Entity e) { return HasClearLine(transform, owner, weapon, e); });
 }
 
 eng::Entity FindEnemyTargetJob::ChooseClearNearby(const eng::LocalToWorld& transform, const OwnerComponent& owner,

@@ -46,4 +46,7 @@ struct FindEnemyTargetJob {
 private:
     bool IsLiveEnemy(eng::Entity e, const OwnerComponent& owner) const;
     bool IsPreferred(eng::Entity e, const WeaponComponent& weapon) const;
+    template <class Accept>
+    eng::Entity PickFrom(const EntityWithDistanceArray& candidates, const OwnerComponent& owner,
+                         const WeaponComponent& weapon, Accept accept) const;
 };
