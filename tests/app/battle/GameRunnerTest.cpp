@@ -8,6 +8,7 @@
 #include "engine/core/StoredSettings.h"
 #include "engine/localization/LocalizationSettings.h"
 #include "tests/engine/core/CoreTestSupport.h"
+#include "tests/engine/render/GlTestContext.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ TEST(GameRunner, AStoredLanguageOutsideTheListLeavesTheLocalizationsOwnChoice) {
 }
 
 TEST(GameRunner, ALevelStartedDirectlyShowsTheStoredLanguage) {
+    // The game opens and closes its own window; a context kept to the end of the program keeps the
+    // GL driver loaded, whose unloading leaks (see GlTestContext).
+    REQUIRE_GL(eng::GlTestContext::Get());
     eng::test::TempDir dir;
     eng::test::ScopedEnv file("BATTLE_SETTINGS_FILE", (dir.path() / "settings.json").string());
     eng::test::ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
