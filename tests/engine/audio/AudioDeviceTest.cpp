@@ -129,31 +129,14 @@ TEST(AudioDeviceTest, DummyDevicePlaysStopsAndTellsVoicesApart) {
 // A steady 440 Hz tone as 16-bit mono WAV.
 std::vector<uint8_t> ToneWav(float seconds, uint32_t rate = 44100) {
     const uint32_t samples = uint32_t(seconds * float(rate));
-    std::vector<uint8_t> out;
-    auto text = [&](const char* s) { out.insert(out.end(), s, s + 4); };
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-    };
-    auto u16 = [&](uint16_t v) {
-        out.push_back(uint8_t(v));
-        out.push_back(uint8_t(v >> 8));
-    };
-    text("RIFF");
-    u32(36 + samples * 2);
-    text("WAVE");
-    text("fmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    text("data");
-    u32(samples * 2);
-    for (uint32_t i = 0; i < samples; ++i)
-        u16(uint16_t(int16_t(16000 * std::sin(2 * 3.14159265 * 440 * double(i) / rate))));
-    return out;
+    std::vector<uint8_t> data;
+    data.reserve(samples * 2);
+    for (uint32_t i = 0; i < samples; ++i) {
+        const auto v = uint16_t(int16_t(16000 * std::sin(2 * 3.14159265 * 440 * double(i) / rate)));
+        data.push_back(uint8_t(v));
+        data.push_back(uint8_t(v >> 8));
+    }
+    return audiotest::MonoWav(data, 16, rate);
 }
 
 // What the disk driver writes, while the device plays in real time: the position effect pans

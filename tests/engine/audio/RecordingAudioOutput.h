@@ -68,9 +68,8 @@ private:
     }
 };
 
-// A WAV file of silence: 8-bit mono PCM.
-inline std::vector<uint8_t> SilentWav(float seconds, uint32_t rate = 8000) {
-    const uint32_t samples = uint32_t(seconds * float(rate));
+// A mono PCM WAV file around `data`, samples of `bits` bits at `rate` a second.
+inline std::vector<uint8_t> MonoWav(const std::vector<uint8_t>& data, uint16_t bits, uint32_t rate) {
     std::vector<uint8_t> out;
     auto text = [&](const char* s) { out.insert(out.end(), s, s + 4); };
     auto u32 = [&](uint32_t v) {
@@ -80,21 +79,27 @@ inline std::vector<uint8_t> SilentWav(float seconds, uint32_t rate = 8000) {
         out.push_back(uint8_t(v));
         out.push_back(uint8_t(v >> 8));
     };
+    const uint16_t block = uint16_t(bits / 8);
     text("RIFF");
-    u32(36 + samples);
+    u32(36 + uint32_t(data.size()));
     text("WAVE");
     text("fmt ");
     u32(16);
     u16(1);  // PCM
     u16(1);  // mono
     u32(rate);
-    u32(rate);  // bytes per second
-    u16(1);     // block align
-    u16(8);     // bits per sample
+    u32(rate * block);  // bytes per second
+    u16(block);
+    u16(bits);
     text("data");
-    u32(samples);
-    out.insert(out.end(), samples, uint8_t(128));
+    u32(uint32_t(data.size()));
+    out.insert(out.end(), data.begin(), data.end());
     return out;
+}
+
+// A WAV file of silence: 8-bit mono PCM.
+inline std::vector<uint8_t> SilentWav(float seconds, uint32_t rate = 8000) {
+    return MonoWav(std::vector<uint8_t>(uint32_t(seconds * float(rate)), uint8_t(128)), 8, rate);
 }
 
 inline std::shared_ptr<const eng::AudioClip> Clip(const std::string& name, float seconds = 1.0f) {
