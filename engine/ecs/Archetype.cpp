@@ -45,7 +45,7 @@ ArchetypeEdge& Archetype::SetRemoveEdge(TypeIndex t, Archetype* target) {
     return removeEdges_[t];
 }
 
-Archetype::Archetype(std::vector<TypeIndex> sortedTypes) : types_(std::move(sortedTypes)) {
+Archetype::Archetype(std::vector<TypeIndex> sortedTypes, ChunkPool& pool) : types_(std::move(sortedTypes)), pool_(pool) {
     TypeIndex maxType = types_.empty() ? 0 : types_.back();
     columnOfType_.assign(size_t(maxType) + 1, NotPresent);
     size_t bytesPerEntity = sizeof(Entity);
@@ -74,19 +74,15 @@ Archetype::Archetype(std::vector<TypeIndex> sortedTypes) : types_(std::move(sort
 }
 
 Archetype::~Archetype() {
-    for (Chunk* c : chunks_) {
-        ::operator delete(c->data, std::align_val_t(64));
-        delete c;
-    }
+    for (Chunk* c : chunks_) pool_.Release(c);
 }
 
 Archetype::SlotRun Archetype::AllocateSlots(int maxCount) {
     Chunk* chunk = chunks_.empty() ? nullptr : chunks_.back();
     if (!chunk || chunk->count == chunk->capacity) {
-        chunk = new Chunk;
+        chunk = pool_.Acquire(columnOffsets_.back());
         chunk->archetype = this;
         chunk->capacity = capacity_;
-        chunk->data = static_cast<std::byte*>(::operator new(columnOffsets_.back(), std::align_val_t(64)));
         chunks_.push_back(chunk);
     }
     int count = std::min(maxCount, chunk->capacity - chunk->count);
@@ -101,8 +97,7 @@ void Archetype::RemoveTail(Chunk* chunk, int count) {
     entityCount_ -= count;
     if (chunk->count == 0) {
         chunks_.erase(std::find(chunks_.begin(), chunks_.end(), chunk));
-        ::operator delete(chunk->data, std::align_val_t(64));
-        delete chunk;
+        pool_.Release(chunk);
     }
 }
 
@@ -123,8 +118,7 @@ Entity Archetype::RemoveSlot(Chunk* chunk, int index) {
     if (chunk->count == 0) {
         // Keep the order of the remaining chunks: queries hand out sort keys in that order.
         chunks_.erase(std::find(chunks_.begin(), chunks_.end(), chunk));
-        ::operator delete(chunk->data, std::align_val_t(64));
-        delete chunk;
+        pool_.Release(chunk);
     }
     return moved;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/ecs/ChunkPool.h"
 #include "engine/ecs/ComponentType.h"
 
 namespace eng {
@@ -61,6 +62,7 @@ struct Chunk {
     std::byte* data = nullptr;
     int count = 0;
     int capacity = 0;
+    bool pooled = false;  // its block belongs to a ChunkPool slab
 
     Entity* Entities() { return reinterpret_cast<Entity*>(data); }
     const Entity* Entities() const { return reinterpret_cast<const Entity*>(data); }
@@ -72,7 +74,8 @@ class Archetype {
 public:
     static constexpr size_t ChunkBytes = 64 * 1024;
 
-    explicit Archetype(std::vector<TypeIndex> sortedTypes);
+    // Chunks come from and go back to the pool, which must outlive the archetype.
+    Archetype(std::vector<TypeIndex> sortedTypes, ChunkPool& pool);
     ~Archetype();
     Archetype(const Archetype&) = delete;
     Archetype& operator=(const Archetype&) = delete;
@@ -138,6 +141,7 @@ private:
     std::vector<ArchetypeEdge> addEdges_;
     std::vector<ArchetypeEdge> removeEdges_;
     std::vector<Chunk*> chunks_;
+    ChunkPool& pool_;
     int capacity_ = 0;
     int entityCount_ = 0;
     bool isPrefab_ = false;

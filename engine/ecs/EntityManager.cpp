@@ -36,7 +36,7 @@ Archetype* EntityManager::GetOrCreateArchetype(std::vector<TypeIndex> types) {
     types.erase(std::unique(types.begin(), types.end()), types.end());
     auto it = archetypeByTypes_.find(types);
     if (it != archetypeByTypes_.end()) return it->second.get();
-    auto archetype = std::make_unique<Archetype>(types);
+    auto archetype = std::make_unique<Archetype>(types, chunkPool_);
     Archetype* raw = archetype.get();
     archetypeByTypes_.emplace(std::move(types), std::move(archetype));
     archetypes_.push_back(raw);

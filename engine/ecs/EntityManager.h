@@ -157,6 +157,7 @@ public:
         return p;
     }
     Archetype* GetOrCreateArchetype(std::vector<TypeIndex> types);
+    const ChunkPool& GetChunkPool() const { return chunkPool_; }
 
 private:
     static uint64_t ManagedKey(Entity e, TypeIndex t) { return (uint64_t(uint32_t(e.Index)) << 16) | t; }
@@ -176,6 +177,7 @@ private:
         std::shared_ptr<void> (*clone)(const std::shared_ptr<void>&) = nullptr;
     };
 
+    ChunkPool chunkPool_;  // first: the archetypes give their chunks back to it
     std::vector<EntityInfo> entities_;
     std::vector<int32_t> freeSlots_;
     int liveCount_ = 0;
