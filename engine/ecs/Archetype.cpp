@@ -14,20 +14,18 @@ size_t AlignUp(size_t v, size_t a) { return (v + a - 1) / a * a; }
 
 std::unique_ptr<ArchetypeMove> PlanMove(const Archetype& source, const Archetype& target) {
     auto move = std::make_unique<ArchetypeMove>();
-    for (int c = 0; c < target.ColumnCount(); ++c) {
-        TypeIndex t = target.ColumnType(c);
-        int sc = source.ColumnOf(t);
-        uint32_t size = target.ColumnSize(c);
-        if (sc >= 0)
-            move->copies.push_back({uint32_t(source.ColumnOffset(sc)), uint32_t(target.ColumnOffset(c)), size});
-        else
-            move->fresh.push_back({uint32_t(target.ColumnOffset(c)), size, &TypeRegistry::Get(t)});
-    }
     for (int c = 0; c < source.ColumnCount(); ++c) {
         TypeIndex t = source.ColumnType(c);
-        if (TypeRegistry::Get(t).isBuffer && target.ColumnOf(t) < 0)
-            move->freeBuffers.push_back(uint32_t(source.ColumnOffset(c)));
-        move->sourceColumns.push_back({uint32_t(source.ColumnOffset(c)), source.ColumnSize(c)});
+        int tc = target.ColumnOf(t);
+        uint32_t dstOffset = tc >= 0 ? uint32_t(target.ColumnOffset(tc)) : ArchetypeMove::Dropped;
+        bool freeBuffer = tc < 0 && TypeRegistry::Get(t).isBuffer;
+        move->source.push_back({uint32_t(source.ColumnOffset(c)), dstOffset, source.ColumnSize(c), freeBuffer});
+    }
+    for (int c = 0; c < target.ColumnCount(); ++c) {
+        const TypeInfo& info = TypeRegistry::Get(target.ColumnType(c));
+        if (source.ColumnOf(target.ColumnType(c)) >= 0) continue;
+        move->fresh.push_back({uint32_t(target.ColumnOffset(c)), info.size,
+                               static_cast<const std::byte*>(info.defaultValue), info.isBuffer});
     }
     return move;
 }
@@ -92,13 +90,10 @@ Archetype::SlotRun Archetype::AllocateSlots(int maxCount) {
     return run;
 }
 
-void Archetype::RemoveTail(Chunk* chunk, int count) {
-    chunk->count -= count;
-    entityCount_ -= count;
-    if (chunk->count == 0) {
-        chunks_.erase(std::find(chunks_.begin(), chunks_.end(), chunk));
-        pool_.Release(chunk);
-    }
+void Archetype::ReleaseChunk(Chunk* chunk) {
+    // Keep the order of the remaining chunks: queries hand out sort keys in that order.
+    chunks_.erase(std::find(chunks_.begin(), chunks_.end(), chunk));
+    pool_.Release(chunk);
 }
 
 Entity Archetype::RemoveSlot(Chunk* chunk, int index) {
@@ -115,11 +110,7 @@ Entity Archetype::RemoveSlot(Chunk* chunk, int index) {
         moved = chunk->Entities()[index];
     }
     --chunk->count;
-    if (chunk->count == 0) {
-        // Keep the order of the remaining chunks: queries hand out sort keys in that order.
-        chunks_.erase(std::find(chunks_.begin(), chunks_.end(), chunk));
-        pool_.Release(chunk);
-    }
+    if (chunk->count == 0) ReleaseChunk(chunk);
     return moved;
 }
 

@@ -31,23 +31,24 @@ inline void CopyColumnValue(std::byte* __restrict dst, const std::byte* __restri
 }
 
 // What moving one entity from an archetype to another does with each column, worked out once per
-// pair of archetypes.
-// Offsets are the columns' byte offsets in a chunk.
+// pair of archetypes. Offsets are the columns' byte offsets in a chunk.
 struct ArchetypeMove {
-    struct Copy {
+    static constexpr uint32_t Dropped = ~0u;
+    // Every source column, in order: its value goes to the target column (or is dropped, a
+    // buffer's storage freed), then the chunk's last entity's value fills the hole.
+    struct SourceColumn {
         uint32_t srcOffset, dstOffset, size;
+        bool freeBuffer;
     };
+    // Target columns the source lacks: set to their defaults (an empty buffer, or a copy of the
+    // type's default value, or zeros).
     struct Fresh {
         uint32_t dstOffset, size;
-        const TypeInfo* info;
+        const std::byte* value;
+        bool buffer;
     };
-    std::vector<Copy> copies;             // columns both archetypes store
-    std::vector<Fresh> fresh;             // target columns the source lacks: set to their defaults
-    std::vector<uint32_t> freeBuffers;    // source buffer columns the target lacks: freed
-    struct Column {
-        uint32_t offset, size;
-    };
-    std::vector<Column> sourceColumns;    // every source column, for filling the hole left behind
+    std::vector<SourceColumn> source;
+    std::vector<Fresh> fresh;
 };
 
 // An archetype reached by adding or removing one type, with its move.
@@ -115,7 +116,11 @@ public:
     };
     SlotRun AllocateSlots(int maxCount);
     // Drops the last count slots of a chunk (their memory already released or moved out).
-    void RemoveTail(Chunk* chunk, int count);
+    void RemoveTail(Chunk* chunk, int count) {
+        chunk->count -= count;
+        entityCount_ -= count;
+        if (chunk->count == 0) ReleaseChunk(chunk);
+    }
     uint32_t ColumnSize(int column) const { return columnSizes_[column]; }
     // Removes a slot by moving the chunk's last entity into it. Returns the entity moved, if any.
     // Column memory of the removed slot must have been released or moved out already.
@@ -130,6 +135,8 @@ public:
     ArchetypeEdge& SetRemoveEdge(TypeIndex t, Archetype* target);
 
 private:
+    void ReleaseChunk(Chunk* chunk);
+
     static constexpr int16_t NotPresent = -2;
     static constexpr int16_t TagColumn = -1;
 

@@ -53,15 +53,13 @@ Archetype* EntityManager::WithoutType(Archetype* a, TypeIndex t) {
     return RemoveEdge(a, t).target;
 }
 
-ArchetypeEdge& EntityManager::AddEdge(Archetype* a, TypeIndex t) {
-    if (ArchetypeEdge* edge = a->AddEdge(t)) return *edge;
+ArchetypeEdge& EntityManager::MakeAddEdge(Archetype* a, TypeIndex t) {
     auto types = a->Types();
     types.push_back(t);
     return a->SetAddEdge(t, GetOrCreateArchetype(std::move(types)));
 }
 
-ArchetypeEdge& EntityManager::RemoveEdge(Archetype* a, TypeIndex t) {
-    if (ArchetypeEdge* edge = a->RemoveEdge(t)) return *edge;
+ArchetypeEdge& EntityManager::MakeRemoveEdge(Archetype* a, TypeIndex t) {
     auto types = a->Types();
     types.erase(std::find(types.begin(), types.end(), t));
     return a->SetRemoveEdge(t, GetOrCreateArchetype(std::move(types)));
@@ -156,31 +154,42 @@ void EntityManager::MoveToArchetype(Entity e, const ArchetypeEdge& edge) {
     Archetype* target = edge.target;
     const ArchetypeMove& move = *edge.move;
     Chunk* srcChunk = info.chunk;
-    int srcIndex = info.index;
-    auto [dstChunk, dstIndex] = target->AllocateSlot();
-    dstChunk->Entities()[dstIndex] = e;
+    const size_t srcIndex = size_t(info.index);
+    const size_t last = size_t(srcChunk->count - 1);
+    auto [dstChunk, dstSlot] = target->AllocateSlot();
+    const size_t dstIndex = size_t(dstSlot);
     std::byte* dst = dstChunk->data;
     std::byte* src = srcChunk->data;
-    for (const ArchetypeMove::Copy& c : move.copies)  // buffers move with their headers
-        CopyColumnValue(dst + c.dstOffset + size_t(c.size) * dstIndex, src + c.srcOffset + size_t(c.size) * srcIndex,
-                        c.size);
-    for (const ArchetypeMove::Fresh& c : move.fresh)
-        InitColumnValue(dst + c.dstOffset + size_t(c.size) * dstIndex, *c.info);
-    for (uint32_t offset : move.freeBuffers)
-        detail::FreeBuffer(*reinterpret_cast<BufferHeader*>(src + offset + sizeof(BufferHeader) * size_t(srcIndex)));
-    // The source chunk's last entity fills the hole (Archetype::RemoveSlot, with the columns known).
-    const int last = srcChunk->count - 1;
-    if (srcIndex != last) {
+    dstChunk->Entities()[dstIndex] = e;
+    // Each source column in one pass: the value out (buffers move with their headers), then the
+    // chunk's last entity's value into the hole (Archetype::RemoveSlot, with the columns known).
+    const bool fill = srcIndex != last;
+    for (const ArchetypeMove::SourceColumn& c : move.source) {
+        std::byte* column = src + c.srcOffset;
+        if (c.dstOffset != ArchetypeMove::Dropped)
+            CopyColumnValue(dst + c.dstOffset + c.size * dstIndex, column + c.size * srcIndex, c.size);
+        else if (c.freeBuffer)
+            detail::FreeBuffer(*reinterpret_cast<BufferHeader*>(column + c.size * srcIndex));
+        if (fill) CopyColumnValue(column + c.size * srcIndex, column + c.size * last, c.size);
+    }
+    for (const ArchetypeMove::Fresh& c : move.fresh) {
+        std::byte* value = dst + c.dstOffset + c.size * dstIndex;
+        if (c.buffer)
+            new (value) BufferHeader{};
+        else if (c.value)
+            CopyColumnValue(value, c.value, c.size);
+        else
+            std::memset(value, 0, c.size);
+    }
+    if (fill) {
         const Entity moved = srcChunk->Entities()[last];
         srcChunk->Entities()[srcIndex] = moved;
-        for (const ArchetypeMove::Column& c : move.sourceColumns)
-            CopyColumnValue(src + c.offset + size_t(c.size) * srcIndex, src + c.offset + size_t(c.size) * last, c.size);
-        entities_[size_t(moved.Index)].index = srcIndex;
+        entities_[size_t(moved.Index)].index = int(srcIndex);
     }
     source->RemoveTail(srcChunk, 1);
     info.archetype = target;
     info.chunk = dstChunk;
-    info.index = dstIndex;
+    info.index = int(dstIndex);
 }
 
 void EntityManager::AddComponent(Entity e, TypeIndex t) {

@@ -168,9 +168,17 @@ private:
     void ReleaseSlot(EntityInfo& info);
     Archetype* WithType(Archetype* a, TypeIndex t);
     Archetype* WithoutType(Archetype* a, TypeIndex t);
-    // The cached edge (and its move) for a type the archetype lacks, or has.
-    ArchetypeEdge& AddEdge(Archetype* a, TypeIndex t);
-    ArchetypeEdge& RemoveEdge(Archetype* a, TypeIndex t);
+    // The cached edge (and its move) for a type the archetype lacks, or has; made on first use.
+    ArchetypeEdge& AddEdge(Archetype* a, TypeIndex t) {
+        if (ArchetypeEdge* edge = a->AddEdge(t)) return *edge;
+        return MakeAddEdge(a, t);
+    }
+    ArchetypeEdge& RemoveEdge(Archetype* a, TypeIndex t) {
+        if (ArchetypeEdge* edge = a->RemoveEdge(t)) return *edge;
+        return MakeRemoveEdge(a, t);
+    }
+    ArchetypeEdge& MakeAddEdge(Archetype* a, TypeIndex t);
+    ArchetypeEdge& MakeRemoveEdge(Archetype* a, TypeIndex t);
 
     struct ManagedSlot {
         std::shared_ptr<void> object;
