@@ -50,10 +50,12 @@ Archetype::Archetype(std::vector<TypeIndex> sortedTypes, ChunkPool& pool) : type
     for (TypeIndex t : types_) {
         const TypeInfo& info = TypeRegistry::Get(t);
         if (t == ComponentType<Prefab>::Index()) isPrefab_ = true;
+        if (info.isManaged) managedTypes_.push_back(t);
         if (info.isTag) {
             columnOfType_[t] = TagColumn;
             continue;
         }
+        if (info.isBuffer) bufferColumns_.push_back(int(columnTypes_.size()));
         columnOfType_[t] = static_cast<int16_t>(columnTypes_.size());
         columnTypes_.push_back(t);
         columnSizes_.push_back(info.size);

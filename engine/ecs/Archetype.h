@@ -64,6 +64,7 @@ struct Chunk {
     int count = 0;
     int capacity = 0;
     bool pooled = false;  // its block belongs to a ChunkPool slab
+    int batch = -1;       // its entry in a batch of the EntityManager's, -1 outside one
 
     Entity* Entities() { return reinterpret_cast<Entity*>(data); }
     const Entity* Entities() const { return reinterpret_cast<const Entity*>(data); }
@@ -92,6 +93,9 @@ public:
     size_t ColumnOffset(int column) const { return columnOffsets_[column]; }
     int ChunkCapacity() const { return capacity_; }
     bool IsPrefab() const { return isPrefab_; }
+    // Its Managed<T> tags (entities with companion objects) and its dynamic-buffer columns.
+    const std::vector<TypeIndex>& ManagedTypes() const { return managedTypes_; }
+    const std::vector<int>& BufferColumns() const { return bufferColumns_; }
     int EntityCount() const { return entityCount_; }
 
     const std::vector<Chunk*>& Chunks() const { return chunks_; }
@@ -145,6 +149,8 @@ private:
     std::vector<TypeIndex> columnTypes_;
     std::vector<size_t> columnOffsets_;
     std::vector<uint32_t> columnSizes_;
+    std::vector<TypeIndex> managedTypes_;
+    std::vector<int> bufferColumns_;
     std::vector<ArchetypeEdge> addEdges_;
     std::vector<ArchetypeEdge> removeEdges_;
     std::vector<Chunk*> chunks_;

@@ -43,6 +43,18 @@ Archetype* EntityManager::GetOrCreateArchetype(std::vector<TypeIndex> types) {
     return raw;
 }
 
+EntityManager::ManagedSlot& EntityManager::ManagedSlotFor(int32_t index, TypeIndex t) {
+    auto it = std::find_if(managed_.begin(), managed_.end(), [t](const ManagedStore& s) { return s.type == t; });
+    if (it == managed_.end()) it = managed_.insert(managed_.end(), ManagedStore{t, {}});
+    if (it->slots.size() <= size_t(index)) it->slots.resize(std::max(entities_.size(), size_t(index) + 1));
+    return it->slots[size_t(index)];
+}
+
+void EntityManager::DropManaged(int32_t index, TypeIndex t) {
+    for (ManagedStore& store : managed_)
+        if (store.type == t && size_t(index) < store.slots.size()) store.slots[size_t(index)] = {};
+}
+
 Archetype* EntityManager::WithType(Archetype* a, TypeIndex t) {
     if (a->Has(t)) return a;
     return AddEdge(a, t).target;
@@ -103,11 +115,8 @@ Entity EntityManager::CreateEntity(Archetype* archetype) {
 
 void EntityManager::ReleaseSlot(EntityInfo& info) {
     Archetype* a = info.archetype;
-    for (int c = 0; c < a->ColumnCount(); ++c) {
-        const TypeInfo& ti = TypeRegistry::Get(a->ColumnType(c));
-        if (ti.isBuffer)
-            detail::FreeBuffer(*reinterpret_cast<BufferHeader*>(info.chunk->Column(c) + ti.size * size_t(info.index)));
-    }
+    for (int c : a->BufferColumns())
+        detail::FreeBuffer(reinterpret_cast<BufferHeader*>(info.chunk->Column(c))[info.index]);
     Entity moved = a->RemoveSlot(info.chunk, info.index);
     if (!moved.IsNull()) entities_[size_t(moved.Index)].index = info.index;
     info.archetype = nullptr;
@@ -117,11 +126,7 @@ void EntityManager::ReleaseSlot(EntityInfo& info) {
 void EntityManager::DestroyEntity(Entity e) {
     if (!Info(e)) return;
     EntityInfo& info = entities_[size_t(e.Index)];
-    if (!managed_.empty())
-        for (TypeIndex t : info.archetype->Types()) {
-            if (!TypeRegistry::Get(t).isTag) continue;  // only tags mark managed companions
-            if (auto it = managed_.find(ManagedKey(e, t)); it != managed_.end()) managed_.erase(it);
-        }
+    for (TypeIndex t : info.archetype->ManagedTypes()) DropManaged(e.Index, t);
     ReleaseSlot(info);
     ++info.version;
     freeSlots_.push_back(e.Index);
@@ -129,7 +134,62 @@ void EntityManager::DestroyEntity(Entity e) {
 }
 
 void EntityManager::DestroyEntity(std::span<const Entity> entities) {
-    for (Entity e : entities) DestroyEntity(e);
+    // First pass, in the given order: each destroyed slot takes its chunk's last slot, as one by
+    // one, but only in the books (which row each slot will hold); rows stay where they are.
+    std::vector<BatchChunk>& touched = batchChunks_;
+    std::vector<int>& rows = batchRows_;
+    touched.clear();
+    rows.clear();
+    for (Entity e : entities) {
+        if (!Info(e)) continue;
+        EntityInfo& info = entities_[size_t(e.Index)];
+        Archetype* a = info.archetype;
+        Chunk* chunk = info.chunk;
+        for (TypeIndex t : a->ManagedTypes()) DropManaged(e.Index, t);
+        if (chunk->batch < 0) {
+            chunk->batch = int(touched.size());
+            touched.push_back({chunk, rows.size()});
+            for (int i = 0; i < chunk->count; ++i) rows.push_back(i);
+        }
+        int* rowAt = rows.data() + touched[size_t(chunk->batch)].firstRow;
+        const int slot = info.index;
+        const int last = chunk->count - 1;
+        for (int c : a->BufferColumns())
+            detail::FreeBuffer(reinterpret_cast<BufferHeader*>(chunk->Column(c))[rowAt[slot]]);
+        if (slot != last) {
+            rowAt[slot] = rowAt[last];
+            entities_[size_t(chunk->Entities()[rowAt[slot]].Index)].index = slot;
+        }
+        if (last == 0) {  // the chunk goes back to the pool: nothing of it is left to copy
+            touched[size_t(chunk->batch)].chunk = nullptr;
+            chunk->batch = -1;
+        }
+        a->RemoveTail(chunk, 1);
+        info.archetype = nullptr;
+        info.chunk = nullptr;
+        ++info.version;
+        freeSlots_.push_back(e.Index);
+        --liveCount_;
+    }
+    // Second pass: every row that moved comes from beyond its chunk's new end (a slot only ever
+    // takes the last one), so the copies never overlap a row still to be read.
+    for (const BatchChunk& b : touched) {
+        Chunk* chunk = b.chunk;
+        if (!chunk) continue;
+        chunk->batch = -1;
+        const int* rowAt = rows.data() + b.firstRow;
+        const Archetype& a = *chunk->archetype;
+        for (int i = 0; i < chunk->count; ++i) {
+            const int from = rowAt[i];
+            if (from == i) continue;
+            chunk->Entities()[i] = chunk->Entities()[from];
+            for (int c = 0; c < a.ColumnCount(); ++c) {
+                const uint32_t size = a.ColumnSize(c);
+                std::byte* column = chunk->Column(c);
+                CopyColumnValue(column + size_t(size) * size_t(i), column + size_t(size) * size_t(from), size);
+            }
+        }
+    }
 }
 
 bool EntityManager::Exists(Entity e) const { return Info(e) != nullptr; }
@@ -201,9 +261,7 @@ void EntityManager::AddComponent(Entity e, TypeIndex t) {
 void EntityManager::RemoveComponent(Entity e, TypeIndex t) {
     const EntityInfo* info = Info(e);
     if (!info || !info->archetype->Has(t)) return;
-    // Only tags mark managed companions.
-    if (!managed_.empty() && TypeRegistry::Get(t).isTag)
-        if (auto it = managed_.find(ManagedKey(e, t)); it != managed_.end()) managed_.erase(it);
+    if (TypeRegistry::Get(t).isManaged) DropManaged(e.Index, t);
     MoveToArchetype(e, RemoveEdge(info->archetype, t));
 }
 
@@ -256,11 +314,9 @@ void EntityManager::RemoveComponent(const EntityQuery& query, TypeIndex t) {
     for (Archetype* a : sources) {
         Archetype* target = WithoutType(a, t);
         if (target == a) continue;
-        for (Chunk* chunk : a->Chunks())
-            for (int i = 0; i < chunk->count; ++i) {
-                Entity e = chunk->Entities()[i];
-                if (auto it = managed_.find(ManagedKey(e, t)); it != managed_.end()) managed_.erase(it);
-            }
+        if (TypeRegistry::Get(t).isManaged)
+            for (Chunk* chunk : a->Chunks())
+                for (int i = 0; i < chunk->count; ++i) DropManaged(chunk->Entities()[i].Index, t);
         MoveAllEntities(a, target);
     }
 }
@@ -283,15 +339,14 @@ Entity EntityManager::CloneEntity(Entity source) {
         else
             std::memcpy(to, from, ti.size);
     }
-    if (!managed_.empty())
-        for (TypeIndex t : target->Types()) {
-            if (!TypeRegistry::Get(t).isTag) continue;  // only tags mark managed companions
-            auto it = managed_.find(ManagedKey(source, t));
-            if (it == managed_.end()) continue;
-            ManagedSlot copy = it->second;
-            if (copy.clone) copy.object = copy.clone(copy.object);
-            managed_[ManagedKey(e, t)] = std::move(copy);
-        }
+    // Companion objects are copied, one new object each (they are real objects, not values).
+    for (TypeIndex t : target->ManagedTypes()) {
+        const ManagedSlot* original = FindManaged(source.Index, t);
+        if (!original) continue;
+        ManagedSlot copy = *original;
+        if (copy.clone) copy.object = copy.clone(copy.object);
+        ManagedSlotFor(e.Index, t) = std::move(copy);
+    }
     return e;
 }
 
