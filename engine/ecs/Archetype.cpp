@@ -33,12 +33,14 @@ std::unique_ptr<ArchetypeMove> PlanMove(const Archetype& source, const Archetype
 
 ArchetypeEdge& Archetype::SetAddEdge(TypeIndex t, Archetype* target) {
     if (addEdges_.size() <= t) addEdges_.resize(size_t(t) + 1);
+    SetLastAddEdge(NoType, nullptr);  // the table may have moved
     addEdges_[t] = {target, PlanMove(*this, *target)};
     return addEdges_[t];
 }
 
 ArchetypeEdge& Archetype::SetRemoveEdge(TypeIndex t, Archetype* target) {
     if (removeEdges_.size() <= t) removeEdges_.resize(size_t(t) + 1);
+    SetLastRemoveEdge(NoType, nullptr);
     removeEdges_[t] = {target, PlanMove(*this, *target)};
     return removeEdges_[t];
 }

@@ -14,6 +14,14 @@ class Archetype;
 // Copies one column value. The common sizes become fixed-size copies (a few moves each, no call),
 // so moving one entity copies no value whose length is known only at run time.
 inline void CopyColumnValue(std::byte* __restrict dst, const std::byte* __restrict src, uint32_t size) {
+    if (size >= 8 && size <= 16) {  // two overlapping words cover every size in between
+        uint64_t head, tail;
+        std::memcpy(&head, src, 8);
+        std::memcpy(&tail, src + size - 8, 8);
+        std::memcpy(dst, &head, 8);
+        std::memcpy(dst + size - 8, &tail, 8);
+        return;
+    }
     switch (size) {
     case 4: std::memcpy(dst, src, 4); return;
     case 8: std::memcpy(dst, src, 8); return;
@@ -137,12 +145,25 @@ public:
     }
     ArchetypeEdge& SetAddEdge(TypeIndex t, Archetype* target);
     ArchetypeEdge& SetRemoveEdge(TypeIndex t, Archetype* target);
+    // The edge taken last in each direction, kept beside the archetype's other hot fields: an
+    // entity walking the same edge as the one before it needs no type check and no table look-up.
+    ArchetypeEdge* LastAddEdge(TypeIndex t) const { return lastAddType_ == t ? lastAddEdge_ : nullptr; }
+    ArchetypeEdge* LastRemoveEdge(TypeIndex t) const { return lastRemoveType_ == t ? lastRemoveEdge_ : nullptr; }
+    void SetLastAddEdge(TypeIndex t, ArchetypeEdge* edge) {
+        lastAddType_ = t;
+        lastAddEdge_ = edge;
+    }
+    void SetLastRemoveEdge(TypeIndex t, ArchetypeEdge* edge) {
+        lastRemoveType_ = t;
+        lastRemoveEdge_ = edge;
+    }
 
 private:
     void ReleaseChunk(Chunk* chunk);
 
     static constexpr int16_t NotPresent = -2;
     static constexpr int16_t TagColumn = -1;
+    static constexpr TypeIndex NoType = 0xffff;
 
     std::vector<TypeIndex> types_;
     std::vector<int16_t> columnOfType_;
@@ -154,6 +175,10 @@ private:
     std::vector<ArchetypeEdge> addEdges_;
     std::vector<ArchetypeEdge> removeEdges_;
     std::vector<Chunk*> chunks_;
+    ArchetypeEdge* lastAddEdge_ = nullptr;
+    ArchetypeEdge* lastRemoveEdge_ = nullptr;
+    TypeIndex lastAddType_ = NoType;
+    TypeIndex lastRemoveType_ = NoType;
     ChunkPool& pool_;
     int capacity_ = 0;
     int entityCount_ = 0;

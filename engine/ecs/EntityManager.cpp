@@ -254,15 +254,27 @@ void EntityManager::MoveToArchetype(Entity e, const ArchetypeEdge& edge) {
 
 void EntityManager::AddComponent(Entity e, TypeIndex t) {
     const EntityInfo* info = Info(e);
-    if (!info || info->archetype->Has(t)) return;
-    MoveToArchetype(e, AddEdge(info->archetype, t));
+    if (!info) return;
+    Archetype* a = info->archetype;
+    if (ArchetypeEdge* last = a->LastAddEdge(t)) return MoveToArchetype(e, *last);
+    if (a->Has(t)) return;
+    ArchetypeEdge& edge = AddEdge(a, t);
+    a->SetLastAddEdge(t, &edge);
+    MoveToArchetype(e, edge);
 }
 
 void EntityManager::RemoveComponent(Entity e, TypeIndex t) {
     const EntityInfo* info = Info(e);
-    if (!info || !info->archetype->Has(t)) return;
-    if (TypeRegistry::Get(t).isManaged) DropManaged(e.Index, t);
-    MoveToArchetype(e, RemoveEdge(info->archetype, t));
+    if (!info) return;
+    Archetype* a = info->archetype;
+    ArchetypeEdge* edge = a->LastRemoveEdge(t);
+    if (!edge) {
+        if (!a->Has(t)) return;
+        edge = &RemoveEdge(a, t);
+        a->SetLastRemoveEdge(t, edge);
+    }
+    if (!a->ManagedTypes().empty() && TypeRegistry::Get(t).isManaged) DropManaged(e.Index, t);
+    MoveToArchetype(e, *edge);
 }
 
 void EntityManager::MoveAllEntities(Archetype* source, Archetype* target) {
