@@ -72,7 +72,6 @@ struct Chunk {
     int count = 0;
     int capacity = 0;
     bool pooled = false;  // its block belongs to a ChunkPool slab
-    int batch = -1;       // its entry in a batch of the EntityManager's, -1 outside one
 
     Entity* Entities() { return reinterpret_cast<Entity*>(data); }
     const Entity* Entities() const { return reinterpret_cast<const Entity*>(data); }

@@ -134,62 +134,10 @@ void EntityManager::DestroyEntity(Entity e) {
 }
 
 void EntityManager::DestroyEntity(std::span<const Entity> entities) {
-    // First pass, in the given order: each destroyed slot takes its chunk's last slot, as one by
-    // one, but only in the books (which row each slot will hold); rows stay where they are.
-    std::vector<BatchChunk>& touched = batchChunks_;
-    std::vector<int>& rows = batchRows_;
-    touched.clear();
-    rows.clear();
-    for (Entity e : entities) {
-        if (!Info(e)) continue;
-        EntityInfo& info = entities_[size_t(e.Index)];
-        Archetype* a = info.archetype;
-        Chunk* chunk = info.chunk;
-        for (TypeIndex t : a->ManagedTypes()) DropManaged(e.Index, t);
-        if (chunk->batch < 0) {
-            chunk->batch = int(touched.size());
-            touched.push_back({chunk, rows.size()});
-            for (int i = 0; i < chunk->count; ++i) rows.push_back(i);
-        }
-        int* rowAt = rows.data() + touched[size_t(chunk->batch)].firstRow;
-        const int slot = info.index;
-        const int last = chunk->count - 1;
-        for (int c : a->BufferColumns())
-            detail::FreeBuffer(reinterpret_cast<BufferHeader*>(chunk->Column(c))[rowAt[slot]]);
-        if (slot != last) {
-            rowAt[slot] = rowAt[last];
-            entities_[size_t(chunk->Entities()[rowAt[slot]].Index)].index = slot;
-        }
-        if (last == 0) {  // the chunk goes back to the pool: nothing of it is left to copy
-            touched[size_t(chunk->batch)].chunk = nullptr;
-            chunk->batch = -1;
-        }
-        a->RemoveTail(chunk, 1);
-        info.archetype = nullptr;
-        info.chunk = nullptr;
-        ++info.version;
-        freeSlots_.push_back(e.Index);
-        --liveCount_;
-    }
-    // Second pass: every row that moved comes from beyond its chunk's new end (a slot only ever
-    // takes the last one), so the copies never overlap a row still to be read.
-    for (const BatchChunk& b : touched) {
-        Chunk* chunk = b.chunk;
-        if (!chunk) continue;
-        chunk->batch = -1;
-        const int* rowAt = rows.data() + b.firstRow;
-        const Archetype& a = *chunk->archetype;
-        for (int i = 0; i < chunk->count; ++i) {
-            const int from = rowAt[i];
-            if (from == i) continue;
-            chunk->Entities()[i] = chunk->Entities()[from];
-            for (int c = 0; c < a.ColumnCount(); ++c) {
-                const uint32_t size = a.ColumnSize(c);
-                std::byte* column = chunk->Column(c);
-                CopyColumnValue(column + size_t(size) * size_t(i), column + size_t(size) * size_t(from), size);
-            }
-        }
-    }
+    // In the given order, which fixes the layout queries see and the order slots are reused in.
+    // Deferring the hole fills (each moving row copied once, at the end) was tried and measured
+    // slower: a second pass over every chunk touched costs more than the copies it saves.
+    for (Entity e : entities) DestroyEntity(e);
 }
 
 bool EntityManager::Exists(Entity e) const { return Info(e) != nullptr; }

@@ -40,8 +40,6 @@ public:
         return CreateEntity(std::span<const TypeIndex>(types));
     }
     void DestroyEntity(Entity e);
-    // Destroys them as one by one in this order would (the same slots freed in the same order,
-    // the same rows left in the same places), but copies each row that moves once.
     void DestroyEntity(std::span<const Entity> entities);
     bool Exists(Entity e) const;
     // Instantiates a template (or any entity) with its linked group; references between the
@@ -209,13 +207,6 @@ private:
     std::map<std::vector<TypeIndex>, std::unique_ptr<Archetype>> archetypeByTypes_;
     std::vector<Archetype*> archetypes_;
     std::vector<ManagedStore> managed_;
-    // Batch destroy's books, kept for their capacity: per chunk touched, where its row list
-    // starts; per slot of those chunks, the row that will end up there.
-    struct BatchChunk {
-        Chunk* chunk;
-        size_t firstRow;
-    };
-    std::vector<BatchChunk> batchChunks_;
     std::vector<Archetype*> querySources_;
     std::vector<int> batchRows_;
     // Instantiate's lists, kept for their capacity.
