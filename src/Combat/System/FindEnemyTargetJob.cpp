@@ -10,21 +10,19 @@ using eng::float3;
 
 bool FindEnemyTargetJob::IsLiveEnemy(eng::Entity e, const OwnerComponent& owner) const {
     if (deadEntities.HasComponent(e)) return false;
-    OwnerComponent other;
-    return entitiesWithOwners.TryGetComponent(e, other) && other.owner != owner.owner;
+    const OwnerComponent* other = entitiesWithOwners.TryGetPtr(e);
+    return other && other->owner != owner.owner;
 }
 
 bool FindEnemyTargetJob::IsPreferred(eng::Entity e, const WeaponComponent& weapon) const {
-    UnitComponent unit;
-    return unitEntities.TryGetComponent(e, unit) && unit.type == weapon.prioritizedEnemyType;
+    const UnitComponent* unit = unitEntities.TryGetPtr(e);
+    return unit && unit->type == weapon.prioritizedEnemyType;
 }
 
 bool FindEnemyTargetJob::Keeps(const eng::float3& position, const WeaponComponent& weapon) const {
-    eng::LocalToWorld target;
-    if (!entitiesWithPositions.TryGetComponent(weapon.TargetEnemy, target) ||
-        deadEntities.HasComponent(weapon.TargetEnemy))
-        return false;
-    return SpatialComponent::Distance(position, target.Position()) < weapon.attackDistance;
+    const eng::LocalToWorld* target = entitiesWithPositions.TryGetPtr(weapon.TargetEnemy);
+    if (!target || deadEntities.HasComponent(weapon.TargetEnemy)) return false;
+    return SpatialComponent::Distance(position, target->Position()) < weapon.attackDistance;
 }
 
 // The literal choice over a nearest-first list: the preferred kind first, then any enemy that
@@ -86,15 +84,15 @@ eng::Entity FindEnemyTargetJob::ChooseNearby(const eng::float3& position, const 
 
 bool FindEnemyTargetJob::HasClearLine(const eng::LocalToWorld& transform, const OwnerComponent& owner,
                                       const WeaponComponent& weapon, eng::Entity candidate) const {
-    eng::LocalToWorld target;
-    if (!entitiesWithPositions.TryGetComponent(candidate, target)) return false;
-    const float3 aim = target.Position() + float3(0, Constants::defaltSizeOffset, 0);
+    const eng::LocalToWorld* target = entitiesWithPositions.TryGetPtr(candidate);
+    if (!target) return false;
+    const float3 aim = target->Position() + float3(0, Constants::defaltSizeOffset, 0);
     const float3 muzzle = weapon.MuzzleFacing(transform.Position(), transform.Forward(), aim);
     eng::RaycastHit hit;
     if (!physicsWorld || !physicsWorld->CastRay(eng::RaycastInput{muzzle, aim}, hit)) return true;
-    OwnerComponent hitOwner;
-    return !deadEntities.HasComponent(hit.Entity) && entitiesWithOwners.TryGetComponent(hit.Entity, hitOwner) &&
-           hitOwner.owner != owner.owner;
+    if (deadEntities.HasComponent(hit.Entity)) return false;
+    const OwnerComponent* hitOwner = entitiesWithOwners.TryGetPtr(hit.Entity);
+    return hitOwner && hitOwner->owner != owner.owner;
 }
 
 eng::Entity FindEnemyTargetJob::ChooseClearFrom(const EntityWithDistanceArray& candidates,
