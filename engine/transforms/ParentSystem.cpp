@@ -14,7 +14,7 @@ struct DropDestroyedChildrenJob {
     const EntityManager* em;
     void Execute(DynamicBuffer<Child> buffer) const {
         for (int i = buffer.Length() - 1; i >= 0; --i)
-            if (!em->Exists(buffer[i].Value)) buffer.RemoveAt(i);
+            if (!em->Info(buffer[i].Value)) buffer.RemoveAt(i);  // Exists, inlined for the sweep
     }
 };
 
