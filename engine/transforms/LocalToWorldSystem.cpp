@@ -66,7 +66,12 @@ struct RootsChildrenJob {
         // Siblings sit side by side, so the last parent's answer is usually the next one's too.
         Entity lastParent = Entity::Null();
         const float4x4* parentWorld = nullptr;
+        // A child's own Child buffer is a heap block of its own: asked for a few children ahead.
+        constexpr int Ahead = 8;
+        if (kids)
+            for (int i = begin; i < std::min(end, begin + Ahead); ++i) __builtin_prefetch(kids[i].data);
         for (int i = begin; i < end; ++i) {
+            if (kids && i + Ahead < end) __builtin_prefetch(kids[i + Ahead].data);
             if (!(parents[i].Value == lastParent)) {
                 lastParent = parents[i].Value;
                 parentWorld = RootWorld(lastParent);
