@@ -38,7 +38,7 @@ struct CaptureBodiesJob {
         PhysicsCollider collider;
         const bool solid = colliders->TryGetComponent(e, collider) && collider.ShapeCount > 0;
         AgentFootprint f = AgentNeighbourSnapshot::FootprintOf(solid ? &collider : nullptr, shape, transform);
-        if (!f.IsFinite() || (f.IsCircle() && !(f.Rounding > 0.0f))) return;
+        if (!AgentNeighbourSnapshot::Keeps(f)) return;
         out[at.Value] = {e, f, shape.Type, body.IsStopped};
         kept[at.Value] = 1;
     }
@@ -100,6 +100,35 @@ void AgentNeighbourSnapshot::CaptureBodies() {
     CaptureBodiesJob job{bodies_.data(), kept_.data(), &colliders_};
     ScheduleParallel(job, bodyQuery_);
     Squeeze(bodies_, kept_);
+    IndexBodies();
+    BuildBodyGrid();
+}
+
+void AgentNeighbourSnapshot::IndexBodies() {
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        const Entity e = bodies_[i].entity;
+        if (e.Index < 0) continue;
+        if (size_t(e.Index) >= bodySlot_.size()) bodySlot_.resize(size_t(e.Index) + 1, -1);
+        bodySlot_[size_t(e.Index)] = int32_t(i);
+    }
+}
+
+void AgentNeighbourSnapshot::RefreshBodies(const std::vector<uint8_t>& moved, const std::vector<Body>& refreshed) {
+    for (size_t at = 0; at < moved.size(); ++at) {
+        if (!moved[at]) continue;
+        const Body& now = refreshed[at];
+        const int32_t slot = SlotOf(now.entity);
+        // Left out before or now: the list itself changes, so take it again.
+        if (slot < 0 || !Keeps(now.footprint)) {
+            CaptureBodies();
+            return;
+        }
+        bodies_[size_t(slot)].footprint = now.footprint;
+    }
+    BuildBodyGrid();
+}
+
+void AgentNeighbourSnapshot::BuildBodyGrid() {
     float largest = 0.0f;
     points_.clear();
     for (const Body& b : bodies_) {

@@ -35,6 +35,18 @@ public:
     // Read the agents as they stand now.
     void CaptureWalkers();
     void CaptureBodies();
+    // After bodies moved: `moved` marks, by place in the body query, those whose entry in
+    // `refreshed` holds where they stand now; the rest stand where they were captured. Gives the
+    // same snapshot as CaptureBodies would, taking it again only when a body joins or leaves.
+    void RefreshBodies(const std::vector<uint8_t>& moved, const std::vector<Body>& refreshed);
+
+    // The snapshot's entry for a body, or null when the capture left it out.
+    const Body* FindBody(Entity e) const {
+        const int32_t slot = SlotOf(e);
+        return slot < 0 ? nullptr : &bodies_[size_t(slot)];
+    }
+    // Whether a footprint is one the capture keeps.
+    static bool Keeps(const AgentFootprint& f) { return f.IsFinite() && !(f.IsCircle() && !(f.Rounding > 0.0f)); }
 
     // The footprint of a body agent (the same one the snapshot holds for it).
     static AgentFootprint FootprintOf(const PhysicsCollider* collider, const AgentShape& shape,
@@ -65,6 +77,14 @@ public:
     float LargestWalker() const { return largestWalker_; }
 
 private:
+    int32_t SlotOf(Entity e) const {
+        if (e.Index < 0 || size_t(e.Index) >= bodySlot_.size()) return -1;
+        const int32_t slot = bodySlot_[size_t(e.Index)];
+        return slot >= 0 && size_t(slot) < bodies_.size() && bodies_[size_t(slot)].entity == e ? slot : -1;
+    }
+    void IndexBodies();
+    void BuildBodyGrid();
+
     EntityQuery walkerQuery_;
     EntityQuery bodyQuery_;
     ComponentLookup<PhysicsCollider> colliders_;
@@ -72,6 +92,7 @@ private:
     std::vector<Body> bodies_;
     std::vector<float2> points_;
     std::vector<uint8_t> kept_;
+    std::vector<int32_t> bodySlot_;  // per entity index, its body's place in bodies_ (checked)
     AgentCellGrid walkerCells_;
     AgentCellGrid bodyCells_;
     float largestWalker_ = 0.0f;

@@ -20,16 +20,27 @@ float ShareOf(bool selfStopped, bool otherStopped) {
     return selfStopped ? 0.0f : 1.0f;
 }
 
+AgentFootprint FootprintNow(const ComponentLookup<PhysicsCollider>& colliders, Entity self, const AgentShape& shape,
+                            const LocalTransform& transform) {
+    PhysicsCollider collider;
+    const bool solid = colliders.TryGetComponent(self, collider) && collider.ShapeCount > 0;
+    return AgentNeighbourSnapshot::FootprintOf(solid ? &collider : nullptr, shape, transform);
+}
+
 struct PartBodiesJob {
     const AgentNeighbourSnapshot* snapshot;
     const ComponentLookup<PhysicsCollider>* colliders;
     std::atomic<bool>* anyMoved;
+    // Per place in the query: whether the body moved, and then where it stands now.
+    uint8_t* moved;
+    Body* refreshed;
 
-    void Execute(Entity self, LocalTransform& transform, const AgentShape& shape, const AgentBody& body) const {
+    void Execute(Entity self, SortKey at, LocalTransform& transform, const AgentShape& shape, const AgentBody& body) const {
+        moved[at.Value] = 0;
         if (!shape.HasKnownType()) return;
-        PhysicsCollider collider;
-        const bool solid = colliders->TryGetComponent(self, collider) && collider.ShapeCount > 0;
-        const AgentFootprint own = AgentNeighbourSnapshot::FootprintOf(solid ? &collider : nullptr, shape, transform);
+        // The snapshot was just taken from this very transform.
+        const Body* captured = snapshot->FindBody(self);
+        const AgentFootprint own = captured ? captured->footprint : FootprintNow(*colliders, self, shape, transform);
         if (!own.IsFinite()) return;
         float2 move(0.0f);
         snapshot->ForEachBodyNear(own.Centre, [&](const Body& other) {
@@ -41,6 +52,8 @@ struct PartBodiesJob {
         if (move.x != 0.0f || move.y != 0.0f) {
             transform.Position += shape.FromPlane(move);
             anyMoved->store(true, std::memory_order_relaxed);
+            moved[at.Value] = 1;
+            refreshed[at.Value] = {self, FootprintNow(*colliders, self, shape, transform), shape.Type, body.IsStopped};
         }
     }
 };
@@ -104,7 +117,10 @@ void AgentOverlapSystem::OnUpdate() {
     if (!bodies_.IsEmpty()) {
         snapshot_.CaptureBodies();
         bodiesCaptured = true;
-        PartBodiesJob bodies{&snapshot_, &colliders_, &anyMoved};
+        const size_t count = size_t(bodies_.CalculateEntityCount());
+        moved_.resize(count);
+        refreshed_.resize(count);
+        PartBodiesJob bodies{&snapshot_, &colliders_, &anyMoved, moved_.data(), refreshed_.data()};
         ScheduleParallel(bodies, bodies_);
     }
     if (walkers_.IsEmpty()) return;
@@ -112,7 +128,10 @@ void AgentOverlapSystem::OnUpdate() {
     snapshot_.CaptureWalkers();
     // Where the bodies stand now: taken again only if one moved, or if the walkers' reach changed
     // the grid the bodies are searched in.
-    if (!bodiesCaptured || anyMoved.load() || snapshot_.LargestWalker() != largestWalker) snapshot_.CaptureBodies();
+    if (!bodiesCaptured)
+        snapshot_.CaptureBodies();
+    else if (anyMoved.load() || snapshot_.LargestWalker() != largestWalker)
+        snapshot_.RefreshBodies(moved_, refreshed_);
     PartWalkersJob walkers{&snapshot_};
     ScheduleParallel(walkers, walkers_);
 }

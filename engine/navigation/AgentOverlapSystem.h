@@ -28,6 +28,8 @@ private:
     EntityQuery bodies_;
     ComponentLookup<PhysicsCollider> colliders_;
     AgentNeighbourSnapshot snapshot_;
+    std::vector<uint8_t> moved_;
+    std::vector<AgentNeighbourSnapshot::Body> refreshed_;
 };
 
 }  // namespace eng

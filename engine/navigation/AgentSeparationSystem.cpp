@@ -79,11 +79,17 @@ struct SteerBodyJob {
     const AgentNeighbourSnapshot* snapshot;
     const ComponentLookup<PhysicsCollider>* colliders;
 
-    void Execute(Entity self, AgentBody& body, const AgentShape& shape, const LocalTransform& transform) const {
-        if (body.IsStopped || !shape.HasKnownType()) return;
+    AgentFootprint FootprintNow(Entity self, const AgentShape& shape, const LocalTransform& transform) const {
         PhysicsCollider collider;
         const bool solid = colliders->TryGetComponent(self, collider) && collider.ShapeCount > 0;
-        AgentFootprint own = AgentNeighbourSnapshot::FootprintOf(solid ? &collider : nullptr, shape, transform);
+        return AgentNeighbourSnapshot::FootprintOf(solid ? &collider : nullptr, shape, transform);
+    }
+
+    void Execute(Entity self, AgentBody& body, const AgentShape& shape, const LocalTransform& transform) const {
+        if (body.IsStopped || !shape.HasKnownType()) return;
+        // Nothing has moved since the snapshot was taken: its entry is this body as it stands.
+        const Body* captured = snapshot->FindBody(self);
+        AgentFootprint own = captured ? captured->footprint : FootprintNow(self, shape, transform);
         if (!own.IsFinite()) return;
         // Widened, so that bodies turn aside before they touch.
         own.Rounding += AgentNeighbourSnapshot::BodyClearance;
