@@ -35,7 +35,7 @@ struct SearchScratch {
 
 struct DetourJob {
     const AgentNeighbourSnapshot* snapshot;
-    const ComponentLookup<PhysicsCollider>* colliders;
+    const EntityManager* manager;
     const ComponentLookup<AgentCustomLocomotionTag>* custom;
 
     // Bodies that hold the destination are what the agent is after, not in its way.
@@ -192,9 +192,7 @@ struct DetourJob {
                 if (const Body* captured = snapshot->FindBody(self)) {
                     own = captured->footprint;
                 } else {
-                    PhysicsCollider collider;
-                    const bool solid = colliders->TryGetComponent(self, collider) && collider.ShapeCount > 0;
-                    own = AgentNeighbourSnapshot::FootprintOf(solid ? &collider : nullptr, shape, transform);
+                    own = AgentNeighbourSnapshot::FootprintOf(*manager, self, shape, transform);
                 }
                 half = std::min(own.HalfExtents.x, own.HalfExtents.y) + own.Rounding;
             }
@@ -227,20 +225,17 @@ void AgentDetourSystem::OnCreate() {
                   .WithAllRW<AgentBody, AgentPath>()
                   .WithAll<AgentShape, LocalTransform>()
                   .Build(GetEntityManager());
-    colliders_ = ComponentLookup<PhysicsCollider>(GetEntityManager());
     snapshot_.Create(GetEntityManager());
 }
 
 void AgentDetourSystem::OnUpdate() {
     if (agents_.IsEmpty()) return;
-    colliders_.Update(GetEntityManager());
     ComponentLookup<AgentCustomLocomotionTag> custom(GetEntityManager());
     // Walkers too, though the way round is found by the bodies alone: the bodies' grid is sized
     // by the walkers, and separation uses this capture as it stands.
-    snapshot_.CaptureWalkers();
-    snapshot_.CaptureBodies();
+    snapshot_.Capture();
     fresh_ = true;
-    DetourJob job{&snapshot_, &colliders_, &custom};
+    DetourJob job{&snapshot_, &GetEntityManager(), &custom};
     ScheduleParallel(job, agents_);
 }
 

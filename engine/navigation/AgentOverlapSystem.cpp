@@ -20,16 +20,9 @@ float ShareOf(bool selfStopped, bool otherStopped) {
     return selfStopped ? 0.0f : 1.0f;
 }
 
-AgentFootprint FootprintNow(const ComponentLookup<PhysicsCollider>& colliders, Entity self, const AgentShape& shape,
-                            const LocalTransform& transform) {
-    PhysicsCollider collider;
-    const bool solid = colliders.TryGetComponent(self, collider) && collider.ShapeCount > 0;
-    return AgentNeighbourSnapshot::FootprintOf(solid ? &collider : nullptr, shape, transform);
-}
-
 struct PartBodiesJob {
     const AgentNeighbourSnapshot* snapshot;
-    const ComponentLookup<PhysicsCollider>* colliders;
+    const EntityManager* manager;
     std::atomic<bool>* anyMoved;
     // Per place in the query: whether the body moved, and then where it stands now.
     uint8_t* moved;
@@ -40,7 +33,7 @@ struct PartBodiesJob {
         if (!shape.HasKnownType()) return;
         // The snapshot was just taken from this very transform.
         const Body* captured = snapshot->FindBody(self);
-        const AgentFootprint own = captured ? captured->footprint : FootprintNow(*colliders, self, shape, transform);
+        const AgentFootprint own = captured ? captured->footprint : AgentNeighbourSnapshot::FootprintOf(*manager, self, shape, transform);
         if (!own.IsFinite()) return;
         float2 move(0.0f);
         snapshot->ForEachBodyNear(own.Centre, [&](const Body& other) {
@@ -53,7 +46,7 @@ struct PartBodiesJob {
             transform.Position += shape.FromPlane(move);
             anyMoved->store(true, std::memory_order_relaxed);
             moved[at.Value] = 1;
-            refreshed[at.Value] = {self, FootprintNow(*colliders, self, shape, transform), shape.Type, body.IsStopped};
+            refreshed[at.Value] = {self, AgentNeighbourSnapshot::FootprintOf(*manager, self, shape, transform), shape.Type, body.IsStopped};
         }
     }
 };
@@ -106,26 +99,30 @@ void AgentOverlapSystem::OnCreate() {
                   .WithAllRW<LocalTransform>()
                   .WithAll<AgentShape, AgentBody, AgentCustomLocomotionTag>()
                   .Build(GetEntityManager());
-    colliders_ = ComponentLookup<PhysicsCollider>(GetEntityManager());
     snapshot_.Create(GetEntityManager());
 }
 
 void AgentOverlapSystem::OnUpdate() {
-    colliders_.Update(GetEntityManager());
     bool bodiesCaptured = false;
     std::atomic<bool> anyMoved{false};
+    const float largestWalker = snapshot_.LargestWalker();
     if (!bodies_.IsEmpty()) {
         snapshot_.CaptureBodies();
         bodiesCaptured = true;
         const size_t count = size_t(bodies_.CalculateEntityCount());
         moved_.resize(count);
         refreshed_.resize(count);
-        PartBodiesJob bodies{&snapshot_, &colliders_, &anyMoved, moved_.data(), refreshed_.data()};
-        ScheduleParallel(bodies, bodies_);
+        PartBodiesJob bodies{&snapshot_, &GetEntityManager(), &anyMoved, moved_.data(), refreshed_.data()};
+        // Bodies part from bodies while the walkers are read: neither touches the other.
+        if (walkers_.IsEmpty()) {
+            ScheduleParallel(bodies, bodies_);
+            return;
+        }
+        snapshot_.CaptureWalkersAlongside(bodies, bodies_);
+    } else {
+        if (walkers_.IsEmpty()) return;
+        snapshot_.CaptureWalkers();
     }
-    if (walkers_.IsEmpty()) return;
-    const float largestWalker = snapshot_.LargestWalker();
-    snapshot_.CaptureWalkers();
     // Where the bodies stand now: taken again only if one moved, or if the walkers' reach changed
     // the grid the bodies are searched in.
     if (!bodiesCaptured)

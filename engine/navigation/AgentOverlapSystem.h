@@ -26,7 +26,6 @@ public:
 private:
     EntityQuery walkers_;
     EntityQuery bodies_;
-    ComponentLookup<PhysicsCollider> colliders_;
     AgentNeighbourSnapshot snapshot_;
     std::vector<uint8_t> moved_;
     std::vector<AgentNeighbourSnapshot::Body> refreshed_;
