@@ -34,6 +34,9 @@ struct AgentFootprint {
     // Signed distance from p to the edge (negative inside), and the outward direction there. On
     // the centre itself the way out is along the first axis.
     float DistanceFrom(const float2& p, float2& outward) const;
+    // The same answer as DistanceFrom(p) < reach, without the square root unless p lies close to
+    // that line: grid searches ask this of many points.
+    bool IsWithin(const float2& p, float reach) const;
     // How deep `self` and `other` overlap (negative: the gap between them), and the direction that
     // takes `self` out of `other`. Exact when one is a circle; two rectangles are parted along
     // the axis of least overlap.
