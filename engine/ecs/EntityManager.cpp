@@ -305,12 +305,15 @@ void EntityManager::MoveAllEntities(Archetype* source, Archetype* target) {
 }
 
 void EntityManager::AddComponent(const EntityQuery& query, TypeIndex t) {
-    std::vector<Archetype*> sources = query.MatchingArchetypes();
+    // A copy, kept for its capacity: the moves may make archetypes the query would match.
+    std::vector<Archetype*>& sources = querySources_;
+    sources = query.MatchingArchetypes();
     for (Archetype* a : sources) MoveAllEntities(a, WithType(a, t));
 }
 
 void EntityManager::RemoveComponent(const EntityQuery& query, TypeIndex t) {
-    std::vector<Archetype*> sources = query.MatchingArchetypes();
+    std::vector<Archetype*>& sources = querySources_;
+    sources = query.MatchingArchetypes();
     for (Archetype* a : sources) {
         Archetype* target = WithoutType(a, t);
         if (target == a) continue;

@@ -216,6 +216,7 @@ private:
         size_t firstRow;
     };
     std::vector<BatchChunk> batchChunks_;
+    std::vector<Archetype*> querySources_;
     std::vector<int> batchRows_;
     // Instantiate's lists, kept for their capacity.
     std::vector<Entity> instantiateGroup_;
