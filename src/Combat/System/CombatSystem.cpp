@@ -45,6 +45,9 @@ void CombatSystem::OnUpdate() {
     // Blocked weapons test their new lines against the same physics world firing used.
     FindEnemyTargetJob find{spatial, entitiesWithPositions, deadEntities, entitiesWithOwners, unitEntities,
                             &physicsWorld};
+    // Nothing that firing does changes who is alive, whose or of what kind until playback.
+    FindEnemyTargetJob::Describe(spatial, deadEntities, entitiesWithOwners, unitEntities, entryFacts);
+    find.facts = entryFacts.data();
     FireThenFind(attack, find);
 
     ecb.Playback(em);

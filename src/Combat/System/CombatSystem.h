@@ -37,4 +37,5 @@ private:
         int begin, end;
     };
     std::vector<WeaponBatch> batches;
+    std::vector<FindEnemyTargetJob::EntryFacts> entryFacts;  // per snapshot entry, refilled each update
 };
