@@ -21,9 +21,10 @@ void DamageSystem::OnUpdate() {
     deadEntities.Update(em);
     armoredEntities.Update(em);
 
-    // Slots keep their capacity from update to update; each execution empties its own.
+    // Slots keep their capacity from update to update; each execution empties its own. New slots
+    // get room for a few hits at once, so a slot's first hit does not allocate mid-battle.
     const size_t shells = size_t(shellQuery.CalculateEntityCount());
-    if (hitsByShell.size() < shells) hitsByShell.resize(shells);
+    for (size_t k = hitsByShell.size(); k < shells; ++k) hitsByShell.emplace_back().reserve(4);
     eng::EntityCommandBuffer ecb;
     DamageJob job{ecb.AsParallelWriter(), &eng::GetPhysicsWorld(GetWorld()), entitiesWithHealth, deadEntities,
                   armoredEntities, &hitsByShell};
