@@ -3,20 +3,21 @@
 #include "Combat/DeadTag.h"
 #include "Combat/RotationComponent.h"
 #include "Rotation/RotateJob.h"
+#include "engine/ecs/ChunkJob.h"
 
 namespace {
-// Whether an entity has a parent is a matter of its archetype, so the two kinds go separately
-// and neither looks its own link up.
-struct TurnRootsJob {
+// Whether an entity has a parent is a matter of its archetype: tested once a chunk, so no entity
+// looks its own link up.
+struct TurnJob {
     RotateJob turn;
-    void Execute(eng::LocalTransform& transform, const RotationComponent& rotation) const {
-        turn.TurnRoot(transform, rotation);
-    }
-};
-struct TurnChildrenJob {
-    RotateJob turn;
-    void Execute(eng::LocalTransform& transform, const RotationComponent& rotation, const eng::Parent& parent) const {
-        turn.TurnChild(transform, rotation, parent);
+    void Execute(eng::Chunk& chunk, int, int begin, int end) const {
+        auto* transforms = eng::ChunkColumn<eng::LocalTransform>(chunk);
+        const auto* rotations = eng::ChunkColumn<const RotationComponent>(chunk);
+        if (const auto* parents = eng::ChunkColumn<const eng::Parent>(chunk)) {
+            for (int i = begin; i < end; ++i) turn.TurnChild(transforms[i], rotations[i], parents[i]);
+        } else {
+            for (int i = begin; i < end; ++i) turn.TurnRoot(transforms[i], rotations[i]);
+        }
     }
 };
 }  // namespace
@@ -26,13 +27,8 @@ void RotationSystem::OnCreate() {
     NotDeadQuery = eng::QueryBuilder()
                        .WithAllRW<eng::LocalTransform>()
                        .WithAll<RotationComponent>()
-                       .WithNone<DeadTag, eng::Parent>()
+                       .WithNone<DeadTag>()
                        .Build(em);
-    NotDeadChildrenQuery = eng::QueryBuilder()
-                               .WithAllRW<eng::LocalTransform>()
-                               .WithAll<RotationComponent, eng::Parent>()
-                               .WithNone<DeadTag>()
-                               .Build(em);
     entitiesWithParents = eng::ComponentLookup<eng::Parent>(em);
     parentTransforms = eng::ComponentLookup<eng::LocalToWorld>(em);
 }
@@ -41,11 +37,6 @@ void RotationSystem::OnUpdate() {
     auto& em = GetEntityManager();
     entitiesWithParents.Update(em);
     parentTransforms.Update(em);
-    const RotateJob turn{Time().DeltaTime, entitiesWithParents, parentTransforms};
-    // Each writes only its own rotation and reads only last frame's parent matrices, so the two
-    // kinds may go in either order.
-    TurnRootsJob roots{turn};
-    eng::ScheduleParallel(roots, NotDeadQuery);
-    TurnChildrenJob children{turn};
-    eng::ScheduleParallel(children, NotDeadChildrenQuery);
+    TurnJob job{{Time().DeltaTime, entitiesWithParents, parentTransforms}};
+    eng::ScheduleParallelChunks(job, NotDeadQuery);
 }

@@ -12,7 +12,7 @@ public:
     void OnUpdate() override;
 
 private:
-    eng::EntityQuery NotDeadQuery, NotDeadChildrenQuery;
+    eng::EntityQuery NotDeadQuery;
     eng::ComponentLookup<eng::Parent> entitiesWithParents;
     eng::ComponentLookup<eng::LocalToWorld> parentTransforms;
 };
