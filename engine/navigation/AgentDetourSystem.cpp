@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <functional>
 #include <cmath>
 #include <vector>
 
@@ -22,6 +21,60 @@ using Body = AgentNeighbourSnapshot::Body;
 uint64_t OpenKey(float estimate, int32_t cell) {
     return uint64_t(std::bit_cast<uint32_t>(estimate)) << 32 | uint32_t(cell);
 }
+
+// The open cells, least key first: a four-way heap. A pop leaves the root empty until the next
+// push fills it (most expansions push a neighbour), which saves a sift down. Every pop still
+// takes the least key there is, so the search visits cells exactly as with any other heap.
+class OpenHeap {
+public:
+    explicit OpenHeap(std::vector<uint64_t>& keys) : keys_(keys) { keys_.clear(); }
+    bool Empty() const { return keys_.size() == (hole_ ? 1u : 0u); }
+    void Push(uint64_t key) {
+        if (hole_) {
+            hole_ = false;
+            SiftDown(0, key);
+            return;
+        }
+        size_t i = keys_.size();
+        keys_.push_back(key);
+        while (i > 0) {
+            const size_t parent = (i - 1) / 4;
+            if (keys_[parent] <= key) break;
+            keys_[i] = keys_[parent];
+            i = parent;
+        }
+        keys_[i] = key;
+    }
+    uint64_t Pop() {
+        if (hole_) {
+            const uint64_t last = keys_.back();
+            keys_.pop_back();
+            SiftDown(0, last);
+        }
+        hole_ = true;
+        return keys_[0];
+    }
+
+private:
+    void SiftDown(size_t i, uint64_t key) {
+        const size_t n = keys_.size();
+        for (;;) {
+            const size_t first = 4 * i + 1;
+            if (first >= n) break;
+            size_t least = first;
+            const size_t end = std::min(first + 4, n);
+            for (size_t c = first + 1; c < end; ++c)
+                if (keys_[c] < keys_[least]) least = c;
+            if (keys_[least] >= key) break;
+            keys_[i] = keys_[least];
+            i = least;
+        }
+        keys_[i] = key;
+    }
+
+    std::vector<uint64_t>& keys_;
+    bool hole_ = false;
+};
 
 // Per worker thread, kept for its capacity.
 struct SearchScratch {
@@ -96,14 +149,15 @@ struct DetourJob {
             if (c.x + reach < lo.x || c.x - reach > hi.x || c.y + reach < lo.y || c.y - reach > hi.y) return;
             const int32_t x0 = std::clamp(int32_t(std::floor((c.x - reach - lo.x) / h)), 0, nx - 1);
             const int32_t x1 = std::clamp(int32_t(std::floor((c.x + reach - lo.x) / h)), 0, nx - 1);
-            const int32_t y0 = std::clamp(int32_t(std::floor((c.y - reach - lo.y) / h)), 0, ny - 1);
-            const int32_t y1 = std::clamp(int32_t(std::floor((c.y + reach - lo.y) / h)), 0, ny - 1);
+            int32_t y0 = std::clamp(int32_t(std::floor((c.y - reach - lo.y) / h)), 0, ny - 1);
+            int32_t y1 = std::clamp(int32_t(std::floor((c.y + reach - lo.y) / h)), 0, ny - 1);
             // A cell another body blocked already stays blocked, whatever this one says.
-            for (int32_t y = y0; y <= y1; ++y)
-                for (int32_t x = x0; x <= x1; ++x) {
+            b.footprint.ForEachRunWithin(lo, h, x0, x1, y0, y1, room, [&](int32_t y, int32_t from, int32_t to) {
+                for (int32_t x = from; x <= to; ++x) {
                     uint8_t& cell = s.blocked[size_t(y * nx + x)];
                     if (!cell && b.footprint.IsWithin(centreOf(x, y), room)) cell = 1;
                 }
+            });
         });
         const int32_t start = cellOf(from), target = cellOf(goal);
         s.blocked[size_t(start)] = 0;
@@ -111,7 +165,6 @@ struct DetourJob {
         s.closed.assign(cells, 0);
         s.cost.assign(cells, INFINITY);
         s.parent.assign(cells, -1);
-        s.open.clear();
         // From a cell's own coordinates: no division in the inner loop.
         const int32_t tx = target % nx, ty = target / nx;
         auto estimate = [&](int32_t x, int32_t y) {
@@ -119,15 +172,13 @@ struct DetourJob {
             return std::max(dx, dy) + 0.41421356f * std::min(dx, dy);
         };
         // Least estimate first, the lower cell on a tie: one order on every thread.
-        const auto later = std::greater<uint64_t>();
+        OpenHeap open(s.open);
         s.cost[size_t(start)] = 0.0f;
-        s.open.push_back(OpenKey(estimate(start % nx, start / nx), start));
+        open.Push(OpenKey(estimate(start % nx, start / nx), start));
         int32_t best = start;
         float bestLeft = estimate(start % nx, start / nx);
-        while (!s.open.empty()) {
-            std::pop_heap(s.open.begin(), s.open.end(), later);
-            const int32_t c = int32_t(uint32_t(s.open.back()));
-            s.open.pop_back();
+        while (!open.Empty()) {
+            const int32_t c = int32_t(uint32_t(open.Pop()));
             if (s.closed[size_t(c)]) continue;
             s.closed[size_t(c)] = 1;
             const int32_t cx = c % nx, cy = c / nx;
@@ -147,8 +198,7 @@ struct DetourJob {
                     if (g < s.cost[size_t(n)]) {
                         s.cost[size_t(n)] = g;
                         s.parent[size_t(n)] = c;
-                        s.open.push_back(OpenKey(g + estimate(x, y), n));
-                        std::push_heap(s.open.begin(), s.open.end(), later);
+                        open.Push(OpenKey(g + estimate(x, y), n));
                     }
                 }
         }

@@ -69,3 +69,41 @@ TEST(AgentFootprint, IsWithinAnswersAsTheDistanceDoes) {
             EXPECT_EQ(box.IsWithin(p, reach), LiteralWithin(box, p, reach)) << p.x << " " << p.y << " " << reach;
     EXPECT_GT(checked, 0);
 }
+
+// The way-round search tests only the runs of cells a body's footprint may cover; every cell left
+// out must be one the full test would have found clear.
+TEST(AgentFootprint, RunsWithinHoldEveryCellTheFullTestFinds) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    int found = 0;
+    for (int shape = 0; shape < 3000; ++shape) {
+        AgentFootprint f;
+        const float angle = shape % 4 == 0 ? 0.0f : unit(random) * 6.2831853f;
+        f.Axis = float2(std::cos(angle), std::sin(angle));
+        f.HalfExtents = shape % 5 == 0 ? float2(0.0f) : float2(unit(random) * 4.0f, unit(random) * 4.0f);
+        f.Rounding = shape % 3 == 0 ? 0.0f : unit(random) * 2.0f;
+        const float h = shape % 2 ? 1.0f : 1.0f + unit(random) * 2.0f;
+        // Far out in the world too, where a cell centre is rounded to a coarse float.
+        const float far = shape % 7 == 0 ? 50000.0f : 200.0f;
+        const float2 lo(unit(random) * far - 0.5f * far, unit(random) * far - 0.5f * far);
+        const int32_t n = 24;
+        f.Centre = lo + float2(unit(random), unit(random)) * (float(n) * h);
+        const float reach = unit(random) * 2.0f;
+        std::vector<int> runs(size_t(n * n), 0);
+        int lastRow = -1;
+        f.ForEachRunWithin(lo, h, 0, n - 1, 0, n - 1, reach, [&](int32_t y, int32_t from, int32_t to) {
+            EXPECT_GT(y, lastRow);
+            lastRow = y;
+            ASSERT_TRUE(y >= 0 && y < n && from >= 0 && to < n && from <= to);
+            for (int32_t x = from; x <= to; ++x) ++runs[size_t(y * n + x)];
+        });
+        for (int32_t y = 0; y < n; ++y)
+            for (int32_t x = 0; x < n; ++x) {
+                const float2 centre = lo + (float2(float(x), float(y)) + 0.5f) * h;
+                if (!f.IsWithin(centre, reach)) continue;
+                ++found;
+                EXPECT_EQ(runs[size_t(y * n + x)], 1) << "shape " << shape << " cell " << x << "," << y;
+            }
+    }
+    EXPECT_GT(found, 10000);
+}
