@@ -99,12 +99,11 @@ struct DetourJob {
             int32_t y0 = std::clamp(int32_t(std::floor((c.y - reach - lo.y) / h)), 0, ny - 1);
             int32_t y1 = std::clamp(int32_t(std::floor((c.y + reach - lo.y) / h)), 0, ny - 1);
             // A cell another body blocked already stays blocked, whatever this one says.
-            b.footprint.ForEachRunWithin(lo, h, x0, x1, y0, y1, room, [&](int32_t y, int32_t from, int32_t to) {
-                for (int32_t x = from; x <= to; ++x) {
+            for (int32_t y = y0; y <= y1; ++y)
+                for (int32_t x = x0; x <= x1; ++x) {
                     uint8_t& cell = s.blocked[size_t(y * nx + x)];
                     if (!cell && b.footprint.IsWithin(centreOf(x, y), room)) cell = 1;
                 }
-            });
         });
         const int32_t start = cellOf(from), target = cellOf(goal);
         s.blocked[size_t(start)] = 0;

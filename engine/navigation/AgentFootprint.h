@@ -61,56 +61,9 @@ struct AgentFootprint {
     // How deep `self` and `other` overlap (negative: the gap between them), and the direction that
     // takes `self` out of `other`. Exact when one is a circle; two rectangles are parted along
     // the axis of least overlap.
-    // For a grid of cells (origin lo, edge h), visit(y, from, to) for each row of cells x0..x1,
-    // y0..y1 with the run of cells whose centres may be within `reach` (IsWithin): every cell
-    // left out surely is not. Saves testing the corners of the square round a long body.
-    template <class F>
-    void ForEachRunWithin(const float2& lo, float h, int32_t x0, int32_t x1, int32_t y0, int32_t y1, float reach,
-                          F&& visit) const;
     // Distance from the segment a-b to the edge (negative or zero when the segment enters).
     float DistanceFromSegment(const float2& a, const float2& b) const;
     static float Overlap(const AgentFootprint& self, const AgentFootprint& other, float2& away);
 };
-
-template <class F>
-void AgentFootprint::ForEachRunWithin(const float2& lo, float h, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
-                                      float reach, F&& visit) const {
-    // Within reach lies inside the rectangle grown by the rounding and the reach. The margin is
-    // more than float rounding can cross at coordinates below Plain; beyond them, whole rows.
-    const float2 v = SecondAxis();
-    const float2 e(std::fabs(HalfExtents.x), std::fabs(HalfExtents.y));
-    const float grow = std::fabs(Rounding) + std::fabs(reach) + 0.05f;
-    const float rx = std::fabs(Axis.x) * e.x + std::fabs(v.x) * e.y + grow;
-    const float ry = std::fabs(Axis.y) * e.x + std::fabs(v.y) * e.y + grow;
-    constexpr float Plain = 1e5f;
-    const bool plain = std::fabs(Centre.x) < Plain && std::fabs(Centre.y) < Plain && std::fabs(lo.x) < Plain &&
-                       std::fabs(lo.y) < Plain && rx < Plain && ry < Plain && h > 0.0f;
-    if (!plain) {
-        for (int32_t y = y0; y <= y1; ++y) visit(y, x0, x1);
-        return;
-    }
-    y0 = std::max(y0, int32_t(std::floor((Centre.y - ry - lo.y) / h)));
-    y1 = std::min(y1, int32_t(std::floor((Centre.y + ry - lo.y) / h)));
-    for (int32_t y = y0; y <= y1; ++y) {
-        // Across the row: |Axis.x dx + Axis.y dy| <= e.x + grow, and the same along v.
-        const float dy = lo.y + (float(y) + 0.5f) * h - Centre.y;
-        float left = -rx, right = rx;
-        auto clip = [&](float k, float m, float limit) {
-            if (std::fabs(k) < 0.01f) {
-                if (std::fabs(m) > limit + std::fabs(k) * rx) left = 1.0f, right = -1.0f;
-                return;
-            }
-            float u0 = (-limit - m) / k, u1 = (limit - m) / k;
-            if (u0 > u1) std::swap(u0, u1);
-            left = std::max(left, u0), right = std::min(right, u1);
-        };
-        clip(Axis.x, Axis.y * dy, e.x + grow);
-        clip(v.x, v.y * dy, e.y + grow);
-        if (left > right) continue;
-        const int32_t from = std::max(x0, int32_t(std::floor((Centre.x + left - lo.x) / h)));
-        const int32_t to = std::min(x1, int32_t(std::floor((Centre.x + right - lo.x) / h)));
-        if (from <= to) visit(y, from, to);
-    }
-}
 
 }  // namespace eng
