@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <bit>
-#include <functional>
 #include <cmath>
 #include <vector>
 
 #include "engine/navigation/AgentBody.h"
 #include "engine/navigation/AgentCustomLocomotionTag.h"
 #include "engine/navigation/AgentPath.h"
+#include "engine/navigation/OpenCellHeap.h"
 #include "engine/transforms/TransformComponents.h"
 
 namespace eng {
@@ -96,8 +96,8 @@ struct DetourJob {
             if (c.x + reach < lo.x || c.x - reach > hi.x || c.y + reach < lo.y || c.y - reach > hi.y) return;
             const int32_t x0 = std::clamp(int32_t(std::floor((c.x - reach - lo.x) / h)), 0, nx - 1);
             const int32_t x1 = std::clamp(int32_t(std::floor((c.x + reach - lo.x) / h)), 0, nx - 1);
-            const int32_t y0 = std::clamp(int32_t(std::floor((c.y - reach - lo.y) / h)), 0, ny - 1);
-            const int32_t y1 = std::clamp(int32_t(std::floor((c.y + reach - lo.y) / h)), 0, ny - 1);
+            int32_t y0 = std::clamp(int32_t(std::floor((c.y - reach - lo.y) / h)), 0, ny - 1);
+            int32_t y1 = std::clamp(int32_t(std::floor((c.y + reach - lo.y) / h)), 0, ny - 1);
             // A cell another body blocked already stays blocked, whatever this one says.
             for (int32_t y = y0; y <= y1; ++y)
                 for (int32_t x = x0; x <= x1; ++x) {
@@ -111,7 +111,6 @@ struct DetourJob {
         s.closed.assign(cells, 0);
         s.cost.assign(cells, INFINITY);
         s.parent.assign(cells, -1);
-        s.open.clear();
         // From a cell's own coordinates: no division in the inner loop.
         const int32_t tx = target % nx, ty = target / nx;
         auto estimate = [&](int32_t x, int32_t y) {
@@ -119,15 +118,13 @@ struct DetourJob {
             return std::max(dx, dy) + 0.41421356f * std::min(dx, dy);
         };
         // Least estimate first, the lower cell on a tie: one order on every thread.
-        const auto later = std::greater<uint64_t>();
+        OpenCellHeap open(s.open);
         s.cost[size_t(start)] = 0.0f;
-        s.open.push_back(OpenKey(estimate(start % nx, start / nx), start));
+        open.Push(OpenKey(estimate(start % nx, start / nx), start));
         int32_t best = start;
         float bestLeft = estimate(start % nx, start / nx);
-        while (!s.open.empty()) {
-            std::pop_heap(s.open.begin(), s.open.end(), later);
-            const int32_t c = int32_t(uint32_t(s.open.back()));
-            s.open.pop_back();
+        while (!open.Empty()) {
+            const int32_t c = int32_t(uint32_t(open.Pop()));
             if (s.closed[size_t(c)]) continue;
             s.closed[size_t(c)] = 1;
             const int32_t cx = c % nx, cy = c / nx;
@@ -147,8 +144,7 @@ struct DetourJob {
                     if (g < s.cost[size_t(n)]) {
                         s.cost[size_t(n)] = g;
                         s.parent[size_t(n)] = c;
-                        s.open.push_back(OpenKey(g + estimate(x, y), n));
-                        std::push_heap(s.open.begin(), s.open.end(), later);
+                        open.Push(OpenKey(g + estimate(x, y), n));
                     }
                 }
         }

@@ -94,25 +94,6 @@ float AgentFootprint::DistanceFrom(const float2& p, float2& outward) const {
     return q.y - Rounding;
 }
 
-bool AgentFootprint::IsWithin(const float2& p, float reach) const {
-    const float2 v = SecondAxis();
-    const float2 d = p - Centre;
-    const float2 local(math::dot(d, Axis), math::dot(d, v));
-    const float2 q(std::fabs(local.x) - HalfExtents.x, std::fabs(local.y) - HalfExtents.y);
-    if (!(q.x > 0.0f || q.y > 0.0f)) return (q.x >= q.y ? q.x : q.y) - Rounding < reach;
-    const float2 out(std::max(q.x, 0.0f) * SignOf(local.x), std::max(q.y, 0.0f) * SignOf(local.y));
-    // Far from the line, squares decide: with both terms not negative, their rounding is a few
-    // parts in ten million, well inside the margin. Near it, DistanceFrom's own sum decides.
-    const float limit = reach + Rounding;
-    const float limitSquared = limit * limit;
-    if (reach >= 0.0f && Rounding >= 0.0f && limitSquared > 1e-30f && limitSquared < 1e30f) {
-        const float squared = out.x * out.x + out.y * out.y;
-        if (squared > limitSquared * 1.0001f) return false;
-        if (squared < limitSquared * 0.9999f) return true;
-    }
-    return math::length(out) - Rounding < reach;
-}
-
 float AgentFootprint::DistanceFromSegment(const float2& a, const float2& b) const {
     const float2 v = SecondAxis();
     const float2 la(math::dot(a - Centre, Axis), math::dot(a - Centre, v));

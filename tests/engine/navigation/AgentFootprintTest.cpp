@@ -69,3 +69,4 @@ TEST(AgentFootprint, IsWithinAnswersAsTheDistanceDoes) {
             EXPECT_EQ(box.IsWithin(p, reach), LiteralWithin(box, p, reach)) << p.x << " " << p.y << " " << reach;
     EXPECT_GT(checked, 0);
 }
+
