@@ -76,6 +76,8 @@ public:
     void DrawLines(std::span<const LineVertex> vertices);
     void EndFrame();
 
+    // The camera of the frame begun last (what those handing over shapes may judge sizes by).
+    const Camera& FrameCamera() const { return camera_; }
     const ShapeRendererStats& LastFrameStats() const { return stats_; }
 
 private:
