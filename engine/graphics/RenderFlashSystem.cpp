@@ -12,6 +12,7 @@ namespace {
 // Marks each flash whose time is over (by its place in the query, so the list comes out in query
 // order whatever the workers), and stamps the ones that have just appeared. A flash not yet
 // stamped is never over, so stamping in the same pass as the test changes nothing it sees.
+// The sound sources are only read here, and nothing changes them while the scan runs.
 struct ScanFlashesJob {
     const EntityManager* em;
     double now;
