@@ -24,23 +24,22 @@ struct ScanFlashesJob {
     void Execute(Chunk& chunk, int first, int begin, int end) const {
         const Archetype& archetype = *chunk.archetype;
         RenderFlash* flashes = ChunkColumn<RenderFlash>(chunk);
+        const Entity* entities = chunk.Entities();
         // Only whole effects (no parent, no children) are destroyed.
         const bool whole = !archetype.Has(parentType) && !archetype.Has(childType);
         const bool sounds = archetype.Has(soundType);
+        const double time = now;
         for (int i = begin; i < end; ++i) {
             RenderFlash& flash = flashes[i];
-            over[first + i] = whole && IsOver(flash, sounds, chunk.Entities()[i]);
-            if (flash.BornAt < 0) flash.BornAt = now;
+            bool isOver = false;
+            if (flash.BornAt < 0) flash.BornAt = time;
+            else if (whole && !flash.IsVisible(time)) isOver = !sounds || !StillSounding(flash, entities[i]);
+            over[first + i] = isOver;
         }
     }
-    bool IsOver(const RenderFlash& flash, bool sounds, Entity e) const {
-        if (flash.BornAt < 0 || flash.IsVisible(now)) return false;
-        if (sounds) {
-            const AudioSource* source = em->GetComponentObject<AudioSource>(e);
-            if (source && source->Clip() && !source->Loop() && now - flash.BornAt < double(source->Clip()->Length()))
-                return false;
-        }
-        return true;
+    bool StillSounding(const RenderFlash& flash, Entity e) const {
+        const AudioSource* source = em->GetComponentObject<AudioSource>(e);
+        return source && source->Clip() && !source->Loop() && now - flash.BornAt < double(source->Clip()->Length());
     }
 };
 
