@@ -12,6 +12,7 @@ namespace {
 // Marks each flash whose time is over (by its place in the query, so the list comes out in query
 // order whatever the workers), and stamps the ones that have just appeared. A flash not yet
 // stamped is never over, so stamping in the same pass as the test changes nothing it sees.
+// The sound sources are only read here, and nothing changes them while the scan runs.
 struct ScanFlashesJob {
     const EntityManager* em;
     double now;
@@ -23,23 +24,22 @@ struct ScanFlashesJob {
     void Execute(Chunk& chunk, int first, int begin, int end) const {
         const Archetype& archetype = *chunk.archetype;
         RenderFlash* flashes = ChunkColumn<RenderFlash>(chunk);
+        const Entity* entities = chunk.Entities();
         // Only whole effects (no parent, no children) are destroyed.
         const bool whole = !archetype.Has(parentType) && !archetype.Has(childType);
         const bool sounds = archetype.Has(soundType);
+        const double time = now;
         for (int i = begin; i < end; ++i) {
             RenderFlash& flash = flashes[i];
-            over[first + i] = whole && IsOver(flash, sounds, chunk.Entities()[i]);
-            if (flash.BornAt < 0) flash.BornAt = now;
+            bool isOver = false;
+            if (flash.BornAt < 0) flash.BornAt = time;
+            else if (whole && !flash.IsVisible(time)) isOver = !sounds || !StillSounding(flash, entities[i]);
+            over[first + i] = isOver;
         }
     }
-    bool IsOver(const RenderFlash& flash, bool sounds, Entity e) const {
-        if (flash.BornAt < 0 || flash.IsVisible(now)) return false;
-        if (sounds) {
-            const AudioSource* source = em->GetComponentObject<AudioSource>(e);
-            if (source && source->Clip() && !source->Loop() && now - flash.BornAt < double(source->Clip()->Length()))
-                return false;
-        }
-        return true;
+    bool StillSounding(const RenderFlash& flash, Entity e) const {
+        const AudioSource* source = em->GetComponentObject<AudioSource>(e);
+        return source && source->Clip() && !source->Loop() && now - flash.BornAt < double(source->Clip()->Length());
     }
 };
 
