@@ -47,18 +47,32 @@ public:
     void ForEachInBox(const float2& lo, const float2& hi, F&& visit) const {
         if (start_.empty()) return;
         const int32_t x0 = Coordinate(lo.x), x1 = Coordinate(hi.x), y0 = Coordinate(lo.y), y1 = Coordinate(hi.y);
+        if (x1 < x0 || y1 < y0) return;
         // A box of more cells than points: every point is looked at once instead.
         if (int64_t(x1 - x0 + 1) * int64_t(y1 - y0 + 1) > int64_t(items_.size())) {
             for (const Item& item : cells_)
                 if (item.x >= x0 && item.x <= x1 && item.y >= y0 && item.y <= y1) visit(item.index);
             return;
         }
-        for (int32_t x = x0; x <= x1; ++x)
+        // Here the box has no more cells than there are points, so a column of it spans fewer
+        // buckets than there are: its cells' buckets run side by side, one run of items per
+        // column unless it wraps round the end.
+        const uint32_t span = uint32_t(y1 - y0);
+        for (int32_t x = x0; x <= x1; ++x) {
+            const uint32_t b = Bucket(x, y0);
+            if (b + span + 1 <= mask_ + 1) {
+                for (int32_t k = start_[b]; k < start_[b + span + 1]; ++k) {
+                    const Item& item = items_[size_t(k)];
+                    if (item.x == x && uint32_t(item.y - y0) <= span) visit(item.index);
+                }
+                continue;
+            }
             for (int32_t y = y0; y <= y1; ++y) {
-                const uint32_t b = Bucket(x, y);
-                for (int32_t k = start_[b]; k < start_[b + 1]; ++k)
+                const uint32_t c = Bucket(x, y);
+                for (int32_t k = start_[c]; k < start_[c + 1]; ++k)
                     if (items_[size_t(k)].x == x && items_[size_t(k)].y == y) visit(items_[size_t(k)].index);
             }
+        }
     }
 
 private:
