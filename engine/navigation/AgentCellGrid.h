@@ -21,13 +21,25 @@ public:
     void ForEachNear(const float2& p, F&& visit) const {
         if (start_.empty()) return;
         const int32_t cx = Coordinate(p.x), cy = Coordinate(p.y);
-        for (int32_t dx = -1; dx <= 1; ++dx)
+        for (int32_t dx = -1; dx <= 1; ++dx) {
+            const int32_t x = cx + dx;
+            // The three cells of a column sit in three buckets in a row, so one run of items
+            // holds them, bucket after bucket: cell by cell, as three separate looks would go.
+            const uint32_t b = Bucket(x, cy - 1);
+            if (b + 3 <= mask_ + 1) {
+                for (int32_t k = start_[b]; k < start_[b + 3]; ++k) {
+                    const Item& item = items_[size_t(k)];
+                    if (item.x == x && uint32_t(item.y - (cy - 1)) <= 2u) visit(item.index);
+                }
+                continue;
+            }
             for (int32_t dy = -1; dy <= 1; ++dy) {
-                const int32_t x = cx + dx, y = cy + dy;
-                const uint32_t b = Bucket(x, y);
-                for (int32_t k = start_[b]; k < start_[b + 1]; ++k)
+                const int32_t y = cy + dy;
+                const uint32_t c = Bucket(x, y);
+                for (int32_t k = start_[c]; k < start_[c + 1]; ++k)
                     if (items_[size_t(k)].x == x && items_[size_t(k)].y == y) visit(items_[size_t(k)].index);
             }
+        }
     }
 
     // visit(index) for every point whose cell meets the box from lo to hi, each once.
@@ -35,18 +47,32 @@ public:
     void ForEachInBox(const float2& lo, const float2& hi, F&& visit) const {
         if (start_.empty()) return;
         const int32_t x0 = Coordinate(lo.x), x1 = Coordinate(hi.x), y0 = Coordinate(lo.y), y1 = Coordinate(hi.y);
+        if (x1 < x0 || y1 < y0) return;
         // A box of more cells than points: every point is looked at once instead.
         if (int64_t(x1 - x0 + 1) * int64_t(y1 - y0 + 1) > int64_t(items_.size())) {
             for (const Item& item : cells_)
                 if (item.x >= x0 && item.x <= x1 && item.y >= y0 && item.y <= y1) visit(item.index);
             return;
         }
-        for (int32_t x = x0; x <= x1; ++x)
+        // Here the box has no more cells than there are points, so a column of it spans fewer
+        // buckets than there are: its cells' buckets run side by side, one run of items per
+        // column unless it wraps round the end.
+        const uint32_t span = uint32_t(y1 - y0);
+        for (int32_t x = x0; x <= x1; ++x) {
+            const uint32_t b = Bucket(x, y0);
+            if (b + span + 1 <= mask_ + 1) {
+                for (int32_t k = start_[b]; k < start_[b + span + 1]; ++k) {
+                    const Item& item = items_[size_t(k)];
+                    if (item.x == x && uint32_t(item.y - y0) <= span) visit(item.index);
+                }
+                continue;
+            }
             for (int32_t y = y0; y <= y1; ++y) {
-                const uint32_t b = Bucket(x, y);
-                for (int32_t k = start_[b]; k < start_[b + 1]; ++k)
+                const uint32_t c = Bucket(x, y);
+                for (int32_t k = start_[c]; k < start_[c + 1]; ++k)
                     if (items_[size_t(k)].x == x && items_[size_t(k)].y == y) visit(items_[size_t(k)].index);
             }
+        }
     }
 
 private:
@@ -63,8 +89,11 @@ private:
     static constexpr size_t ParallelFrom = 4096;
     static constexpr size_t PlaceBlock = 2048;
     static constexpr int Bands = 64;
+    // Cells of one column go to buckets in a row (see ForEachNear); columns are scattered.
     uint32_t Bucket(int32_t x, int32_t y) const {
-        return ((uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u)) & mask_;
+        uint32_t column = uint32_t(x) * 73856093u;
+        column ^= column >> 16;
+        return (column * 19349663u + uint32_t(y)) & mask_;
     }
 
     float inverseCell_ = 1.0f;

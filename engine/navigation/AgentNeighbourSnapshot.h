@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "engine/ecs/Ecs.h"
+#include "engine/navigation/AgentBody.h"
 #include "engine/navigation/AgentCellGrid.h"
 #include "engine/navigation/AgentFootprint.h"
-#include "engine/navigation/AgentBody.h"
 #include "engine/navigation/AgentShape.h"
 #include "engine/navigation/ScheduleParallelPair.h"
 #include "engine/physics/PhysicsCollider.h"

@@ -24,7 +24,7 @@ void ScheduleParallelPair(JobA& a, const EntityQuery& queryA, JobB& b, const Ent
     auto countChunk = [&](Chunk& chunk, int) { count += (chunk.count + batch - 1) / batch; };
     queryA.ForEachChunk(countChunk);
     queryB.ForEachChunk(countChunk);
-    constexpr int InlineItems = 256;
+    constexpr int InlineItems = 512;
     Item inlineItems[InlineItems];
     std::vector<Item> heapItems;
     Item* items = inlineItems;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -55,4 +56,59 @@ TEST(AgentCellGrid, AGridBuiltOnManyWorkersVisitsAsOneWorkersDoes) {
         EXPECT_EQ(Visits(many, probes), expected);
     }
     JobSystem::SetWorkerCount(0);
+}
+
+// A search near a spot visits the 3 x 3 cells round it column by column, each cell's points in
+// the order given, as a look at every point would list them: the separation's and the overlap's
+// sums depend on that order. A box search too. Few points make few buckets, so columns also wrap
+// round the end.
+TEST(AgentCellGrid, SearchesVisitCellByCellAsALookAtEveryPointDoes) {
+    std::mt19937 random(21);
+    for (int count : {5, 40, 3000}) {
+        SCOPED_TRACE(count);
+        const float cell = 1.3f;
+        std::uniform_real_distribution<float> field(-float(count) * 0.05f - 4.0f, float(count) * 0.05f + 4.0f);
+        std::vector<float2> points;
+        for (int i = 0; i < count; ++i) {
+            // Some right on cell edges.
+            float2 p(field(random), field(random));
+            if (i % 5 == 0) p.x = std::round(p.x / cell) * cell;
+            points.push_back(p);
+        }
+        AgentCellGrid grid;
+        grid.Build(cell, points);
+        const float inverse = 1.0f / cell;
+        auto cellOf = [&](float v) { return int32_t(std::floor(double(v) * double(inverse))); };
+        for (int probe = 0; probe < 300; ++probe) {
+            const float2 p = probe < int(points.size()) ? points[size_t(probe)] : float2(field(random), field(random));
+            std::vector<int32_t> seen, expected;
+            grid.ForEachNear(p, [&](int32_t i) { seen.push_back(i); });
+            for (int32_t dx = -1; dx <= 1; ++dx)
+                for (int32_t dy = -1; dy <= 1; ++dy)
+                    for (size_t i = 0; i < points.size(); ++i)
+                        if (cellOf(points[i].x) == cellOf(p.x) + dx && cellOf(points[i].y) == cellOf(p.y) + dy)
+                            expected.push_back(int32_t(i));
+            ASSERT_EQ(seen, expected) << "probe " << probe;
+            // A box: cell by cell, column by column, or in point order once it has more cells
+            // than there are points.
+            const float2 half(float(probe % 7) * 0.9f, float(probe % 4) * 1.7f);
+            const int32_t x0 = cellOf(p.x - half.x), x1 = cellOf(p.x + half.x);
+            const int32_t y0 = cellOf(p.y - half.y), y1 = cellOf(p.y + half.y);
+            auto inside = [&](size_t i, int32_t x, int32_t y) { return cellOf(points[i].x) == x && cellOf(points[i].y) == y; };
+            seen.clear(), expected.clear();
+            grid.ForEachInBox(p - half, p + half, [&](int32_t i) { seen.push_back(i); });
+            if ((x1 - x0 + 1) * (y1 - y0 + 1) > count) {
+                for (size_t i = 0; i < points.size(); ++i) {
+                    const int32_t x = cellOf(points[i].x), y = cellOf(points[i].y);
+                    if (x >= x0 && x <= x1 && y >= y0 && y <= y1) expected.push_back(int32_t(i));
+                }
+            } else {
+                for (int32_t x = x0; x <= x1; ++x)
+                    for (int32_t y = y0; y <= y1; ++y)
+                        for (size_t i = 0; i < points.size(); ++i)
+                            if (inside(i, x, y)) expected.push_back(int32_t(i));
+            }
+            ASSERT_EQ(seen, expected) << "box of probe " << probe;
+        }
+    }
 }
