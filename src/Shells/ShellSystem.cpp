@@ -1,5 +1,7 @@
 #include "Shells/ShellSystem.h"
 
+#include <algorithm>
+
 #include "Shells/DestroyShellsJob.h"
 #include "Shells/MoveShellsJob.h"
 #include "Shells/ShellComponent.h"
@@ -12,13 +14,39 @@ void ShellSystem::OnCreate() {
 }
 
 void ShellSystem::OnUpdate() {
+    // Flying and ageing touch only the shell itself: one pass does both. A shell without a
+    // transform only ages.
     const float deltaTime = Time().DeltaTime;
-    MoveShellsJob move{deltaTime};
-    eng::ScheduleParallel(move, moveQuery);
-
-    expired.resize(size_t(destroyQuery.CalculateEntityCount()));
-    DestroyShellsJob destroy{deltaTime, expired.data()};
-    eng::ScheduleParallel(destroy, destroyQuery);
+    const int total = destroyQuery.CalculateEntityCount();
+    expired.resize(size_t(total));
+    if (total == 0) return;
+    const int batch = std::max(256, total / (eng::JobSystem::WorkerCount() * 2));
+    batches.clear();
+    destroyQuery.ForEachChunk([&](eng::Chunk& chunk, int first) {
+        const bool flies = moveQuery.Matches(*chunk.archetype);
+        for (int begin = 0; begin < chunk.count; begin += batch)
+            batches.push_back({&chunk, first, flies, begin, std::min(chunk.count, begin + batch)});
+    });
+    struct Pass {
+        const ShellBatch* batches;
+        MoveShellsJob move;
+        DestroyShellsJob destroy;
+    } pass{batches.data(), MoveShellsJob{deltaTime}, DestroyShellsJob{deltaTime, expired.data()}};
+    const Pass* p = &pass;  // one pointer, so the pool's call allocates nothing
+    eng::JobSystem::ParallelFor(int(batches.size()), [p](int k) {
+        const ShellBatch& b = p->batches[k];
+        eng::Chunk& chunk = *b.chunk;
+        const eng::Archetype& a = *chunk.archetype;
+        auto* shells = reinterpret_cast<ShellComponent*>(chunk.Column(a.ColumnOf(eng::ComponentType<ShellComponent>::Index())));
+        auto* transforms = b.flies ? reinterpret_cast<eng::LocalTransform*>(
+                                         chunk.Column(a.ColumnOf(eng::ComponentType<eng::LocalTransform>::Index())))
+                                   : nullptr;
+        const eng::Entity* entities = chunk.Entities();
+        for (int i = b.begin; i < b.end; ++i) {
+            if (transforms) p->move.Execute(transforms[i], shells[i]);
+            p->destroy.Execute(entities[i], eng::SortKey{b.first + i}, shells[i]);
+        }
+    });
     // In query order, all in one call: the order a command buffer would have played them back in.
     doomed.clear();
     for (eng::Entity e : expired)

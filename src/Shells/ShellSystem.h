@@ -18,4 +18,11 @@ private:
     // The destruction list of an update, kept for its capacity.
     std::vector<eng::Entity> expired;  // per shell of the query, null if it lives on
     std::vector<eng::Entity> doomed;
+    struct ShellBatch {
+        eng::Chunk* chunk;
+        int first;  // the chunk's first index in the ageing query
+        bool flies;
+        int begin, end;
+    };
+    std::vector<ShellBatch> batches;
 };

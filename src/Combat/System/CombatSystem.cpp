@@ -46,7 +46,7 @@ void CombatSystem::OnUpdate() {
     FindEnemyTargetJob find{spatial, entitiesWithPositions, deadEntities, entitiesWithOwners, unitEntities,
                             &physicsWorld};
     // Nothing that firing does changes who is alive, whose or of what kind until playback.
-    FindEnemyTargetJob::Describe(spatial, deadEntities, entitiesWithOwners, unitEntities, entryFacts);
+    FindEnemyTargetJob::Describe(spatial, em, entryFacts);
     find.facts = entryFacts.data();
     FireThenFind(attack, find);
 

@@ -31,27 +31,41 @@ bool FindEnemyTargetJob::IsPreferredAt(int32_t i, const WeaponComponent& weapon)
     return facts[i].unit && facts[i].type == weapon.prioritizedEnemyType;
 }
 
-void FindEnemyTargetJob::Describe(const SpatialComponent& spatial, const eng::ComponentLookup<DeadTag>& deadEntities,
-                                  const eng::ComponentLookup<OwnerComponent>& entitiesWithOwners,
-                                  const eng::ComponentLookup<UnitComponent>& unitEntities,
+void FindEnemyTargetJob::Describe(const SpatialComponent& spatial, const eng::EntityManager& em,
                                   std::vector<EntryFacts>& out) {
     constexpr int32_t Batch = 1024;
     const int32_t count = spatial.entities.length;
     out.resize(size_t(count));
     struct Pass {
         const SpatialComponent* spatial;
-        const eng::ComponentLookup<DeadTag>* dead;
-        const eng::ComponentLookup<OwnerComponent>* owners;
-        const eng::ComponentLookup<UnitComponent>* units;
+        const eng::EntityManager* em;
         EntryFacts* out;
-    } pass{&spatial, &deadEntities, &entitiesWithOwners, &unitEntities, out.data()};
+    } pass{&spatial, &em, out.data()};
     const Pass* p = &pass;  // one pointer, so the pool's call allocates nothing
     eng::JobSystem::ParallelFor((count + Batch - 1) / Batch, [p](int b) {
+        // Neighbouring entries are mostly of one archetype: its columns are looked up once per run.
+        const eng::Archetype* archetype = nullptr;
+        bool dead = false;
+        int ownerColumn = -1, unitColumn = -1;
         const int32_t end = std::min(p->spatial->entities.length, (b + 1) * Batch);
         for (int32_t i = b * Batch; i < end; ++i) {
-            const eng::Entity e = p->spatial->entities[i];
-            const OwnerComponent* owner = p->dead->HasComponent(e) ? nullptr : p->owners->TryGetPtr(e);
-            const UnitComponent* unit = p->units->TryGetPtr(e);
+            const eng::EntityManager::EntityInfo* info = p->em->Info(p->spatial->entities[i]);
+            if (!info) {
+                p->out[i] = {false, CountryOwner{}, false, UnitType{}};
+                continue;
+            }
+            if (info->archetype != archetype) {
+                archetype = info->archetype;
+                dead = archetype->Has(eng::ComponentType<DeadTag>::Index());
+                ownerColumn = archetype->ColumnOf(eng::ComponentType<OwnerComponent>::Index());
+                unitColumn = archetype->ColumnOf(eng::ComponentType<UnitComponent>::Index());
+            }
+            const OwnerComponent* owner =
+                dead || ownerColumn < 0
+                    ? nullptr
+                    : reinterpret_cast<const OwnerComponent*>(info->chunk->Column(ownerColumn)) + info->index;
+            const UnitComponent* unit =
+                unitColumn < 0 ? nullptr : reinterpret_cast<const UnitComponent*>(info->chunk->Column(unitColumn)) + info->index;
             p->out[i] = {owner != nullptr, owner ? owner->owner : CountryOwner{}, unit != nullptr,
                          unit ? unit->type : UnitType{}};
         }

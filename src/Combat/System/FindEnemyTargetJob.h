@@ -32,10 +32,9 @@ struct FindEnemyTargetJob {
     };
     // Per snapshot entry, from Describe; without them each candidate is looked up where it is met.
     const EntryFacts* facts = nullptr;
-    // Fills `out` with the facts of every snapshot entry, in parallel blocks.
-    static void Describe(const SpatialComponent& spatial, const eng::ComponentLookup<DeadTag>& deadEntities,
-                         const eng::ComponentLookup<OwnerComponent>& entitiesWithOwners,
-                         const eng::ComponentLookup<UnitComponent>& unitEntities, std::vector<EntryFacts>& out);
+    // Fills `out` with the facts of every snapshot entry, in parallel blocks, straight from the
+    // entries' chunks.
+    static void Describe(const SpatialComponent& spatial, const eng::EntityManager& em, std::vector<EntryFacts>& out);
 
     void Execute(const eng::LocalToWorld& transform, const OwnerComponent& owner, WeaponComponent& weapon);
 

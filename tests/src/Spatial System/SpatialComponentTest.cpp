@@ -128,7 +128,7 @@ TEST(SpatialComponent, GridTargetChoiceMatchesTheCandidateListOnRandomWorlds) {
                                eng::ComponentLookup<OwnerComponent>(em), eng::ComponentLookup<UnitComponent>(em)};
         // The same job with each entry's facts looked up once beforehand, as the combat system runs it.
         std::vector<FindEnemyTargetJob::EntryFacts> facts;
-        FindEnemyTargetJob::Describe(s.spatial, job.deadEntities, job.entitiesWithOwners, job.unitEntities, facts);
+        FindEnemyTargetJob::Describe(s.spatial, em, facts);
         FindEnemyTargetJob described = job;
         described.facts = facts.data();
         for (int q = 0; q < 60; ++q) {
@@ -186,7 +186,7 @@ TEST(SpatialComponent, GridClearTargetChoiceMatchesTheCandidateListOnRandomWorld
                                eng::ComponentLookup<UnitComponent>(em),
                                &physics};
         std::vector<FindEnemyTargetJob::EntryFacts> facts;
-        FindEnemyTargetJob::Describe(s.spatial, job.deadEntities, job.entitiesWithOwners, job.unitEntities, facts);
+        FindEnemyTargetJob::Describe(s.spatial, em, facts);
         FindEnemyTargetJob described = job;
         described.facts = facts.data();
         for (int q = 0; q < 60; ++q) {
