@@ -13,9 +13,11 @@ thread_local bool insideLoop = false;
 
 using Clock = std::chrono::steady_clock;
 
-// How long an idle helper keeps polling for the next loop before it sleeps. A frame's loops come
-// a few to a few hundred microseconds apart; waking a sleeping thread costs tens of them.
-constexpr auto SpinTime = std::chrono::microseconds(200);
+// How long an idle helper keeps polling for the next loop before it sleeps: long enough for the
+// loops a system runs back to back, short enough that the serial stretches between systems and
+// the time between frames leave the cores to others (on a loaded machine, 20 to 200 us changed
+// the frame less than the noise, while 200 us burnt 40 % more processor time).
+constexpr auto SpinTime = std::chrono::microseconds(50);
 
 void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
