@@ -4,7 +4,7 @@
 // 90th percentile over the measured frames, the time per unit, how many other units stand within
 // a weapon's reach of the average unit (so that cost can be compared with units x units within
 // reach), and the heap allocations per frame. A table at the end sets the 1-worker and the
-// all-worker medians side by side.
+// all-worker medians and fastest frames side by side, with the allocations a frame.
 //   bench_battle                        100, 500, 1,000, 5,000 and 10,000 a side
 //   bench_battle --units-per-side=N     only N a side
 #include <benchmark/benchmark.h>
