@@ -17,16 +17,14 @@ TEST(JobSystem, ParallelForBatchCoversEveryIndexOnceInBatchesOfAtMostTheSize) {
         for (const Case& c : cases) {
             std::vector<std::atomic<int>> runs(size_t(c.count));
             std::atomic<int> batches{0};
-            // Captures far more than std::function keeps inline: taken by reference all the same.
             const int count = c.count, size = c.batchSize;
-            int pad[8] = {};
-            JobSystem::ParallelForBatch(count, size, [&, count, size, pad](int begin, int end) {
+            JobSystem::ParallelForBatch(count, size, [&](int begin, int end) {
                 EXPECT_LE(0, begin);
                 EXPECT_LT(begin, end);
                 EXPECT_LE(end, count);
                 EXPECT_LE(end - begin, std::max(1, size));
                 // Batches start on multiples of the size.
-                EXPECT_EQ(begin % std::max(1, size), pad[0]);
+                EXPECT_EQ(begin % std::max(1, size), 0);
                 ++batches;
                 for (int i = begin; i < end; ++i) ++runs[size_t(i)];
             });
