@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/ecs/FunctionRef.h"
+#include "engine/core/FunctionRef.h"
 
 namespace eng {
 

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/ecs/FunctionRef.h"
+#include "engine/core/FunctionRef.h"
 
 namespace eng {
 
