@@ -10,6 +10,7 @@
 #include "Combat/OwnerComponent.h"
 #include "Helpers/IMainCamera.h"
 #include "Helpers/MainCamera.h"
+#include "engine/ecs/JobSystem.h"
 #include "engine/input/Input.h"
 #include "engine/render/Png.h"
 #include "engine/transforms/Transforms.h"
@@ -53,6 +54,7 @@ bool BattleView::Begin(BattleSession& session, std::string& error) {
         error = "the renderer's shaders do not build: " + why;
         return false;
     }
+    shapes_->SetParallelFor(&eng::JobSystem::ParallelForBatch);
     if (!settings_.screenshot.empty()) {
         target_ = eng::RenderTarget::Create(settings_.width, settings_.height, why);
         if (!target_) {

@@ -6,6 +6,7 @@
 #include "Helpers/IMainCamera.h"
 #include "Helpers/MainCamera.h"
 #include "Rendering/BattleRenderer.h"
+#include "engine/ecs/JobSystem.h"
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/Png.h"
 #include "engine/render/ShapeRenderer.h"
@@ -37,6 +38,7 @@ std::unique_ptr<GameScreen> GameScreen::Open(BattleSession& session, const GameS
         error = "the renderer's shaders do not build: " + why;
         return nullptr;
     }
+    screen->shapes_->SetParallelFor(&eng::JobSystem::ParallelForBatch);
     if (!settings.hidden) screen->device_->SetVSync(true);
     screen->renderer_ = std::make_unique<BattleRenderer>(session.Entities(), &session.Runtime());
     screen->tools_ = std::make_unique<GameScreenshotRenderer>(*screen->renderer_, *screen->shapes_, *screen->device_,

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/ecs/JobSystem.h"
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/ShapeRenderer.h"
@@ -27,6 +28,7 @@ struct BenchGpu {
             if (g.window) g.device = eng::GraphicsDevice::Create(*g.window, error);
             if (g.device) g.target = eng::RenderTarget::Create(1280, 720, error);
             if (g.target) g.renderer = eng::ShapeRenderer::Create(error);
+            if (g.renderer) g.renderer->SetParallelFor(&eng::JobSystem::ParallelForBatch);
             if (!g.renderer) {
                 std::fprintf(stderr, "render bench: %s\n", error.c_str());
                 std::exit(1);

@@ -130,6 +130,7 @@ void BM_EntityRenderFrame(benchmark::State& state) {
     const EntityRenderStats& stats = battle.renderer->LastStats();
     state.counters["entities"] = double(stats.entities);
     state.counters["shapes"] = double(stats.shapes);
+    state.counters["far"] = double(stats.far);
     state.counters["drawn"] = double(gpu.renderer->LastFrameStats().instances);
     state.counters["culled"] = double(gpu.renderer->LastFrameStats().culled);
     if (const char* path = std::getenv("ENTITY_RENDER_BENCH_PNG")) {

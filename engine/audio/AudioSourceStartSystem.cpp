@@ -3,6 +3,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSourceOneShot.h"
 #include "engine/audio/AudioSourceStartedTag.h"
+#include "engine/ecs/ChunkJob.h"
 #include "engine/transforms/TransformComponents.h"
 
 namespace eng {
@@ -26,19 +27,25 @@ void AudioSourceStartSystem::OnUpdate() {
     if (!finished_.empty()) em.DestroyEntity(finished_);
 
     if (newSources_.IsEmpty()) return;
-    for (Entity e : newSources_.ToEntityArray()) {
-        AudioSource* source = em.GetComponentObject<AudioSource>(e);
-        const bool plays = source && source->playOnAwake && source->Clip();
-        if (plays) {
-            // A shot or a death sounds from where it happens; the transform update has just run.
-            if (em.HasComponent<LocalToWorld>(e)) source->SetPosition(em.GetComponentData<LocalToWorld>(e).Position());
-            else if (em.HasComponent<LocalTransform>(e)) source->SetPosition(em.GetComponentData<LocalTransform>(e).Position);
-            source->Play();
+    // In query order, so sounds start in the same order with any number of workers.
+    newSources_.ForEachChunk([&](Chunk& chunk, int) {
+        const LocalToWorld* worlds = ChunkColumn<const LocalToWorld>(chunk);
+        const LocalTransform* locals = ChunkColumn<const LocalTransform>(chunk);
+        AudioSourceOneShot* ends = ChunkColumn<AudioSourceOneShot>(chunk);
+        for (int i = 0; i < chunk.count; ++i) {
+            AudioSource* source = em.GetComponentObject<AudioSource>(chunk.Entities()[i]);
+            const bool plays = source && source->playOnAwake && source->Clip();
+            if (plays) {
+                // A shot or a death sounds from where it happens; the transform update has just run.
+                if (worlds) source->SetPosition(worlds[i].Position());
+                else if (locals) source->SetPosition(locals[i].Position);
+                source->Play();
+            }
+            // A looping one-shot never ends by itself; one with nothing to play ends at once.
+            if (ends && !(plays && source->Loop()))
+                ends[i].EndsAt = now + (plays ? double(source->Clip()->Length()) : 0.0);
         }
-        // A looping one-shot never ends by itself; one with nothing to play ends at once.
-        if (AudioSourceOneShot* end = em.GetComponentPtr<AudioSourceOneShot>(e); end && !(plays && source->Loop()))
-            end->EndsAt = now + (plays ? double(source->Clip()->Length()) : 0.0);
-    }
+    });
     em.AddComponent<AudioSourceStartedTag>(newSources_);
 }
 

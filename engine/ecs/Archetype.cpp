@@ -14,20 +14,18 @@ size_t AlignUp(size_t v, size_t a) { return (v + a - 1) / a * a; }
 
 std::unique_ptr<ArchetypeMove> PlanMove(const Archetype& source, const Archetype& target) {
     auto move = std::make_unique<ArchetypeMove>();
-    for (int c = 0; c < target.ColumnCount(); ++c) {
-        TypeIndex t = target.ColumnType(c);
-        int sc = source.ColumnOf(t);
-        uint32_t size = target.ColumnSize(c);
-        if (sc >= 0)
-            move->copies.push_back({uint32_t(source.ColumnOffset(sc)), uint32_t(target.ColumnOffset(c)), size});
-        else
-            move->fresh.push_back({uint32_t(target.ColumnOffset(c)), size, &TypeRegistry::Get(t)});
-    }
     for (int c = 0; c < source.ColumnCount(); ++c) {
         TypeIndex t = source.ColumnType(c);
-        if (TypeRegistry::Get(t).isBuffer && target.ColumnOf(t) < 0)
-            move->freeBuffers.push_back(uint32_t(source.ColumnOffset(c)));
-        move->sourceColumns.push_back({uint32_t(source.ColumnOffset(c)), source.ColumnSize(c)});
+        int tc = target.ColumnOf(t);
+        uint32_t dstOffset = tc >= 0 ? uint32_t(target.ColumnOffset(tc)) : ArchetypeMove::Dropped;
+        bool freeBuffer = tc < 0 && TypeRegistry::Get(t).isBuffer;
+        move->source.push_back({uint32_t(source.ColumnOffset(c)), dstOffset, source.ColumnSize(c), freeBuffer});
+    }
+    for (int c = 0; c < target.ColumnCount(); ++c) {
+        const TypeInfo& info = TypeRegistry::Get(target.ColumnType(c));
+        if (source.ColumnOf(target.ColumnType(c)) >= 0) continue;
+        move->fresh.push_back({uint32_t(target.ColumnOffset(c)), info.size,
+                               static_cast<const std::byte*>(info.defaultValue), info.isBuffer});
     }
     return move;
 }
@@ -45,17 +43,19 @@ ArchetypeEdge& Archetype::SetRemoveEdge(TypeIndex t, Archetype* target) {
     return removeEdges_[t];
 }
 
-Archetype::Archetype(std::vector<TypeIndex> sortedTypes) : types_(std::move(sortedTypes)) {
+Archetype::Archetype(std::vector<TypeIndex> sortedTypes, ChunkPool& pool) : types_(std::move(sortedTypes)), pool_(pool) {
     TypeIndex maxType = types_.empty() ? 0 : types_.back();
     columnOfType_.assign(size_t(maxType) + 1, NotPresent);
     size_t bytesPerEntity = sizeof(Entity);
     for (TypeIndex t : types_) {
         const TypeInfo& info = TypeRegistry::Get(t);
         if (t == ComponentType<Prefab>::Index()) isPrefab_ = true;
+        if (info.isManaged) managedTypes_.push_back(t);
         if (info.isTag) {
             columnOfType_[t] = TagColumn;
             continue;
         }
+        if (info.isBuffer) bufferColumns_.push_back(int(columnTypes_.size()));
         columnOfType_[t] = static_cast<int16_t>(columnTypes_.size());
         columnTypes_.push_back(t);
         columnSizes_.push_back(info.size);
@@ -74,19 +74,15 @@ Archetype::Archetype(std::vector<TypeIndex> sortedTypes) : types_(std::move(sort
 }
 
 Archetype::~Archetype() {
-    for (Chunk* c : chunks_) {
-        ::operator delete(c->data, std::align_val_t(64));
-        delete c;
-    }
+    for (Chunk* c : chunks_) pool_.Release(c);
 }
 
 Archetype::SlotRun Archetype::AllocateSlots(int maxCount) {
     Chunk* chunk = chunks_.empty() ? nullptr : chunks_.back();
     if (!chunk || chunk->count == chunk->capacity) {
-        chunk = new Chunk;
+        chunk = pool_.Acquire(columnOffsets_.back());
         chunk->archetype = this;
         chunk->capacity = capacity_;
-        chunk->data = static_cast<std::byte*>(::operator new(columnOffsets_.back(), std::align_val_t(64)));
         chunks_.push_back(chunk);
     }
     int count = std::min(maxCount, chunk->capacity - chunk->count);
@@ -96,14 +92,10 @@ Archetype::SlotRun Archetype::AllocateSlots(int maxCount) {
     return run;
 }
 
-void Archetype::RemoveTail(Chunk* chunk, int count) {
-    chunk->count -= count;
-    entityCount_ -= count;
-    if (chunk->count == 0) {
-        chunks_.erase(std::find(chunks_.begin(), chunks_.end(), chunk));
-        ::operator delete(chunk->data, std::align_val_t(64));
-        delete chunk;
-    }
+void Archetype::ReleaseChunk(Chunk* chunk) {
+    // Keep the order of the remaining chunks: queries hand out sort keys in that order.
+    chunks_.erase(std::find(chunks_.begin(), chunks_.end(), chunk));
+    pool_.Release(chunk);
 }
 
 Entity Archetype::RemoveSlot(Chunk* chunk, int index) {
@@ -120,12 +112,7 @@ Entity Archetype::RemoveSlot(Chunk* chunk, int index) {
         moved = chunk->Entities()[index];
     }
     --chunk->count;
-    if (chunk->count == 0) {
-        // Keep the order of the remaining chunks: queries hand out sort keys in that order.
-        chunks_.erase(std::find(chunks_.begin(), chunks_.end(), chunk));
-        ::operator delete(chunk->data, std::align_val_t(64));
-        delete chunk;
-    }
+    if (chunk->count == 0) ReleaseChunk(chunk);
     return moved;
 }
 

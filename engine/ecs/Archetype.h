@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/ecs/ChunkPool.h"
 #include "engine/ecs/ComponentType.h"
 
 namespace eng {
@@ -30,23 +31,24 @@ inline void CopyColumnValue(std::byte* __restrict dst, const std::byte* __restri
 }
 
 // What moving one entity from an archetype to another does with each column, worked out once per
-// pair of archetypes.
-// Offsets are the columns' byte offsets in a chunk.
+// pair of archetypes. Offsets are the columns' byte offsets in a chunk.
 struct ArchetypeMove {
-    struct Copy {
+    static constexpr uint32_t Dropped = ~0u;
+    // Every source column, in order: its value goes to the target column (or is dropped, a
+    // buffer's storage freed), then the chunk's last entity's value fills the hole.
+    struct SourceColumn {
         uint32_t srcOffset, dstOffset, size;
+        bool freeBuffer;
     };
+    // Target columns the source lacks: set to their defaults (an empty buffer, or a copy of the
+    // type's default value, or zeros).
     struct Fresh {
         uint32_t dstOffset, size;
-        const TypeInfo* info;
+        const std::byte* value;
+        bool buffer;
     };
-    std::vector<Copy> copies;             // columns both archetypes store
-    std::vector<Fresh> fresh;             // target columns the source lacks: set to their defaults
-    std::vector<uint32_t> freeBuffers;    // source buffer columns the target lacks: freed
-    struct Column {
-        uint32_t offset, size;
-    };
-    std::vector<Column> sourceColumns;    // every source column, for filling the hole left behind
+    std::vector<SourceColumn> source;
+    std::vector<Fresh> fresh;
 };
 
 // An archetype reached by adding or removing one type, with its move.
@@ -61,6 +63,8 @@ struct Chunk {
     std::byte* data = nullptr;
     int count = 0;
     int capacity = 0;
+    bool pooled = false;  // its block belongs to a ChunkPool slab
+    int batch = -1;       // its entry in a batch of the EntityManager's, -1 outside one
 
     Entity* Entities() { return reinterpret_cast<Entity*>(data); }
     const Entity* Entities() const { return reinterpret_cast<const Entity*>(data); }
@@ -72,7 +76,8 @@ class Archetype {
 public:
     static constexpr size_t ChunkBytes = 64 * 1024;
 
-    explicit Archetype(std::vector<TypeIndex> sortedTypes);
+    // Chunks come from and go back to the pool, which must outlive the archetype.
+    Archetype(std::vector<TypeIndex> sortedTypes, ChunkPool& pool);
     ~Archetype();
     Archetype(const Archetype&) = delete;
     Archetype& operator=(const Archetype&) = delete;
@@ -88,6 +93,9 @@ public:
     size_t ColumnOffset(int column) const { return columnOffsets_[column]; }
     int ChunkCapacity() const { return capacity_; }
     bool IsPrefab() const { return isPrefab_; }
+    // Its Managed<T> tags (entities with companion objects) and its dynamic-buffer columns.
+    const std::vector<TypeIndex>& ManagedTypes() const { return managedTypes_; }
+    const std::vector<int>& BufferColumns() const { return bufferColumns_; }
     int EntityCount() const { return entityCount_; }
 
     const std::vector<Chunk*>& Chunks() const { return chunks_; }
@@ -112,7 +120,11 @@ public:
     };
     SlotRun AllocateSlots(int maxCount);
     // Drops the last count slots of a chunk (their memory already released or moved out).
-    void RemoveTail(Chunk* chunk, int count);
+    void RemoveTail(Chunk* chunk, int count) {
+        chunk->count -= count;
+        entityCount_ -= count;
+        if (chunk->count == 0) ReleaseChunk(chunk);
+    }
     uint32_t ColumnSize(int column) const { return columnSizes_[column]; }
     // Removes a slot by moving the chunk's last entity into it. Returns the entity moved, if any.
     // Column memory of the removed slot must have been released or moved out already.
@@ -127,6 +139,8 @@ public:
     ArchetypeEdge& SetRemoveEdge(TypeIndex t, Archetype* target);
 
 private:
+    void ReleaseChunk(Chunk* chunk);
+
     static constexpr int16_t NotPresent = -2;
     static constexpr int16_t TagColumn = -1;
 
@@ -135,9 +149,12 @@ private:
     std::vector<TypeIndex> columnTypes_;
     std::vector<size_t> columnOffsets_;
     std::vector<uint32_t> columnSizes_;
+    std::vector<TypeIndex> managedTypes_;
+    std::vector<int> bufferColumns_;
     std::vector<ArchetypeEdge> addEdges_;
     std::vector<ArchetypeEdge> removeEdges_;
     std::vector<Chunk*> chunks_;
+    ChunkPool& pool_;
     int capacity_ = 0;
     int entityCount_ = 0;
     bool isPrefab_ = false;

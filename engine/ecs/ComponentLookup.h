@@ -25,6 +25,9 @@ public:
             return true;
         }
     }
+    // The stored value itself, or nullptr when the entity lacks it: a read that neither builds a
+    // default value nor copies the stored one.
+    const T* TryGetPtr(Entity e) const { return manager_->GetComponentPtr<T>(e); }
 
 private:
     EntityManager* manager_ = nullptr;

@@ -67,6 +67,7 @@ struct TypeInfo {
     const void* defaultValue = nullptr;  // a value-initialised T, for new columns
     bool isTag = false;
     bool isBuffer = false;
+    bool isManaged = false;  // a Managed<T> tag: the entity has a companion object
     std::span<const uint32_t> entityOffsets;  // in the component, or in each buffer element
 };
 
@@ -92,6 +93,13 @@ template <class T>
 inline constexpr bool IsBufferType = std::is_base_of_v<IBufferElementData, T>;
 
 template <class T>
+struct Managed;
+template <class T>
+inline constexpr bool IsManagedTag = false;
+template <class T>
+inline constexpr bool IsManagedTag<Managed<T>> = true;
+
+template <class T>
 inline constexpr bool IsTagType = std::is_empty_v<T> && !IsBufferType<T>;
 
 template <class T>
@@ -109,6 +117,7 @@ struct ComponentType {
                 info.elementAlign = alignof(T);
             } else if constexpr (IsTagType<T>) {
                 info.isTag = true;
+                info.isManaged = IsManagedTag<T>;
             } else {
                 static const T defaultValue{};
                 info.size = sizeof(T);

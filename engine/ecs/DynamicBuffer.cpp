@@ -1,5 +1,7 @@
 #include "engine/ecs/DynamicBuffer.h"
 
+#include "engine/ecs/BufferStorage.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -7,17 +9,16 @@ namespace eng::detail {
 
 void GrowBuffer(BufferHeader& header, int32_t minCapacity, uint32_t elementSize) {
     int32_t capacity = std::max<int32_t>({minCapacity, header.capacity * 2, 4});
-    auto* data = static_cast<std::byte*>(std::realloc(header.data, size_t(capacity) * elementSize));
-    if (!data) {
-        std::fprintf(stderr, "out of memory growing a dynamic buffer\n");
-        std::abort();
-    }
+    std::byte* data = BufferStorage::Allocate(size_t(capacity) * elementSize);
+    // The old block whole, as a reallocation would keep it.
+    if (header.capacity > 0) std::memcpy(data, header.data, size_t(header.capacity) * elementSize);
+    BufferStorage::Free(header.data);
     header.data = data;
     header.capacity = capacity;
 }
 
 void FreeBuffer(BufferHeader& header) {
-    std::free(header.data);
+    BufferStorage::Free(header.data);
     header = {};
 }
 

@@ -47,6 +47,7 @@ struct EntityCommandBuffer::Impl {
     };
     std::vector<Ref> order;
     std::vector<Entity> deferred;
+    std::vector<Entity> destroys;
     std::vector<std::byte> scratch;
 
     // Buffers are made and dropped every frame by the systems: their storage goes back to a pool
@@ -171,8 +172,21 @@ void EntityCommandBuffer::Playback(EntityManager& manager) {
         return scratch.data();
     };
 
+    // A run of destroys in a row goes to the manager as one list (the same result as one by one).
+    std::vector<Entity>& destroys = impl_->destroys;
+    destroys.clear();
+    auto flushDestroys = [&] {
+        if (destroys.empty()) return;
+        manager.DestroyEntity(destroys);
+        destroys.clear();
+    };
     for (const Ref& r : order) {
         const Command& c = *r.cmd;
+        if (c.op == Op::Destroy) {
+            destroys.push_back(resolve(c.target));
+            continue;
+        }
+        flushDestroys();
         if (c.op == Op::Instantiate) {
             Entity prefab;
             std::memcpy(&prefab, r.stream->payload.data() + c.payloadOffset, sizeof(Entity));
@@ -183,9 +197,7 @@ void EntityCommandBuffer::Playback(EntityManager& manager) {
         if (!manager.Exists(target)) continue;
         const TypeInfo& info = TypeRegistry::Get(c.type);
         switch (c.op) {
-            case Op::Destroy:
-                manager.DestroyEntity(target);
-                break;
+            case Op::Destroy:  // gathered above
             case Op::Add:
                 manager.AddComponent(target, c.type);
                 if (!info.isTag && c.payloadSize == info.size)
@@ -216,6 +228,7 @@ void EntityCommandBuffer::Playback(EntityManager& manager) {
                 break;
         }
     }
+    flushDestroys();
     for (Stream& s : impl_->streams) {
         s.commands.clear();
         s.payload.clear();

@@ -36,11 +36,23 @@ Archetype* EntityManager::GetOrCreateArchetype(std::vector<TypeIndex> types) {
     types.erase(std::unique(types.begin(), types.end()), types.end());
     auto it = archetypeByTypes_.find(types);
     if (it != archetypeByTypes_.end()) return it->second.get();
-    auto archetype = std::make_unique<Archetype>(types);
+    auto archetype = std::make_unique<Archetype>(types, chunkPool_);
     Archetype* raw = archetype.get();
     archetypeByTypes_.emplace(std::move(types), std::move(archetype));
     archetypes_.push_back(raw);
     return raw;
+}
+
+EntityManager::ManagedSlot& EntityManager::ManagedSlotFor(int32_t index, TypeIndex t) {
+    auto it = std::find_if(managed_.begin(), managed_.end(), [t](const ManagedStore& s) { return s.type == t; });
+    if (it == managed_.end()) it = managed_.insert(managed_.end(), ManagedStore{t, {}});
+    if (it->slots.size() <= size_t(index)) it->slots.resize(std::max(entities_.size(), size_t(index) + 1));
+    return it->slots[size_t(index)];
+}
+
+void EntityManager::DropManaged(int32_t index, TypeIndex t) {
+    for (ManagedStore& store : managed_)
+        if (store.type == t && size_t(index) < store.slots.size()) store.slots[size_t(index)] = {};
 }
 
 Archetype* EntityManager::WithType(Archetype* a, TypeIndex t) {
@@ -53,15 +65,13 @@ Archetype* EntityManager::WithoutType(Archetype* a, TypeIndex t) {
     return RemoveEdge(a, t).target;
 }
 
-ArchetypeEdge& EntityManager::AddEdge(Archetype* a, TypeIndex t) {
-    if (ArchetypeEdge* edge = a->AddEdge(t)) return *edge;
+ArchetypeEdge& EntityManager::MakeAddEdge(Archetype* a, TypeIndex t) {
     auto types = a->Types();
     types.push_back(t);
     return a->SetAddEdge(t, GetOrCreateArchetype(std::move(types)));
 }
 
-ArchetypeEdge& EntityManager::RemoveEdge(Archetype* a, TypeIndex t) {
-    if (ArchetypeEdge* edge = a->RemoveEdge(t)) return *edge;
+ArchetypeEdge& EntityManager::MakeRemoveEdge(Archetype* a, TypeIndex t) {
     auto types = a->Types();
     types.erase(std::find(types.begin(), types.end(), t));
     return a->SetRemoveEdge(t, GetOrCreateArchetype(std::move(types)));
@@ -105,11 +115,8 @@ Entity EntityManager::CreateEntity(Archetype* archetype) {
 
 void EntityManager::ReleaseSlot(EntityInfo& info) {
     Archetype* a = info.archetype;
-    for (int c = 0; c < a->ColumnCount(); ++c) {
-        const TypeInfo& ti = TypeRegistry::Get(a->ColumnType(c));
-        if (ti.isBuffer)
-            detail::FreeBuffer(*reinterpret_cast<BufferHeader*>(info.chunk->Column(c) + ti.size * size_t(info.index)));
-    }
+    for (int c : a->BufferColumns())
+        detail::FreeBuffer(reinterpret_cast<BufferHeader*>(info.chunk->Column(c))[info.index]);
     Entity moved = a->RemoveSlot(info.chunk, info.index);
     if (!moved.IsNull()) entities_[size_t(moved.Index)].index = info.index;
     info.archetype = nullptr;
@@ -119,11 +126,7 @@ void EntityManager::ReleaseSlot(EntityInfo& info) {
 void EntityManager::DestroyEntity(Entity e) {
     if (!Info(e)) return;
     EntityInfo& info = entities_[size_t(e.Index)];
-    if (!managed_.empty())
-        for (TypeIndex t : info.archetype->Types()) {
-            if (!TypeRegistry::Get(t).isTag) continue;  // only tags mark managed companions
-            if (auto it = managed_.find(ManagedKey(e, t)); it != managed_.end()) managed_.erase(it);
-        }
+    for (TypeIndex t : info.archetype->ManagedTypes()) DropManaged(e.Index, t);
     ReleaseSlot(info);
     ++info.version;
     freeSlots_.push_back(e.Index);
@@ -131,7 +134,62 @@ void EntityManager::DestroyEntity(Entity e) {
 }
 
 void EntityManager::DestroyEntity(std::span<const Entity> entities) {
-    for (Entity e : entities) DestroyEntity(e);
+    // First pass, in the given order: each destroyed slot takes its chunk's last slot, as one by
+    // one, but only in the books (which row each slot will hold); rows stay where they are.
+    std::vector<BatchChunk>& touched = batchChunks_;
+    std::vector<int>& rows = batchRows_;
+    touched.clear();
+    rows.clear();
+    for (Entity e : entities) {
+        if (!Info(e)) continue;
+        EntityInfo& info = entities_[size_t(e.Index)];
+        Archetype* a = info.archetype;
+        Chunk* chunk = info.chunk;
+        for (TypeIndex t : a->ManagedTypes()) DropManaged(e.Index, t);
+        if (chunk->batch < 0) {
+            chunk->batch = int(touched.size());
+            touched.push_back({chunk, rows.size()});
+            for (int i = 0; i < chunk->count; ++i) rows.push_back(i);
+        }
+        int* rowAt = rows.data() + touched[size_t(chunk->batch)].firstRow;
+        const int slot = info.index;
+        const int last = chunk->count - 1;
+        for (int c : a->BufferColumns())
+            detail::FreeBuffer(reinterpret_cast<BufferHeader*>(chunk->Column(c))[rowAt[slot]]);
+        if (slot != last) {
+            rowAt[slot] = rowAt[last];
+            entities_[size_t(chunk->Entities()[rowAt[slot]].Index)].index = slot;
+        }
+        if (last == 0) {  // the chunk goes back to the pool: nothing of it is left to copy
+            touched[size_t(chunk->batch)].chunk = nullptr;
+            chunk->batch = -1;
+        }
+        a->RemoveTail(chunk, 1);
+        info.archetype = nullptr;
+        info.chunk = nullptr;
+        ++info.version;
+        freeSlots_.push_back(e.Index);
+        --liveCount_;
+    }
+    // Second pass: every row that moved comes from beyond its chunk's new end (a slot only ever
+    // takes the last one), so the copies never overlap a row still to be read.
+    for (const BatchChunk& b : touched) {
+        Chunk* chunk = b.chunk;
+        if (!chunk) continue;
+        chunk->batch = -1;
+        const int* rowAt = rows.data() + b.firstRow;
+        const Archetype& a = *chunk->archetype;
+        for (int i = 0; i < chunk->count; ++i) {
+            const int from = rowAt[i];
+            if (from == i) continue;
+            chunk->Entities()[i] = chunk->Entities()[from];
+            for (int c = 0; c < a.ColumnCount(); ++c) {
+                const uint32_t size = a.ColumnSize(c);
+                std::byte* column = chunk->Column(c);
+                CopyColumnValue(column + size_t(size) * size_t(i), column + size_t(size) * size_t(from), size);
+            }
+        }
+    }
 }
 
 bool EntityManager::Exists(Entity e) const { return Info(e) != nullptr; }
@@ -156,31 +214,42 @@ void EntityManager::MoveToArchetype(Entity e, const ArchetypeEdge& edge) {
     Archetype* target = edge.target;
     const ArchetypeMove& move = *edge.move;
     Chunk* srcChunk = info.chunk;
-    int srcIndex = info.index;
-    auto [dstChunk, dstIndex] = target->AllocateSlot();
-    dstChunk->Entities()[dstIndex] = e;
+    const size_t srcIndex = size_t(info.index);
+    const size_t last = size_t(srcChunk->count - 1);
+    auto [dstChunk, dstSlot] = target->AllocateSlot();
+    const size_t dstIndex = size_t(dstSlot);
     std::byte* dst = dstChunk->data;
     std::byte* src = srcChunk->data;
-    for (const ArchetypeMove::Copy& c : move.copies)  // buffers move with their headers
-        CopyColumnValue(dst + c.dstOffset + size_t(c.size) * dstIndex, src + c.srcOffset + size_t(c.size) * srcIndex,
-                        c.size);
-    for (const ArchetypeMove::Fresh& c : move.fresh)
-        InitColumnValue(dst + c.dstOffset + size_t(c.size) * dstIndex, *c.info);
-    for (uint32_t offset : move.freeBuffers)
-        detail::FreeBuffer(*reinterpret_cast<BufferHeader*>(src + offset + sizeof(BufferHeader) * size_t(srcIndex)));
-    // The source chunk's last entity fills the hole (Archetype::RemoveSlot, with the columns known).
-    const int last = srcChunk->count - 1;
-    if (srcIndex != last) {
+    dstChunk->Entities()[dstIndex] = e;
+    // Each source column in one pass: the value out (buffers move with their headers), then the
+    // chunk's last entity's value into the hole (Archetype::RemoveSlot, with the columns known).
+    const bool fill = srcIndex != last;
+    for (const ArchetypeMove::SourceColumn& c : move.source) {
+        std::byte* column = src + c.srcOffset;
+        if (c.dstOffset != ArchetypeMove::Dropped)
+            CopyColumnValue(dst + c.dstOffset + c.size * dstIndex, column + c.size * srcIndex, c.size);
+        else if (c.freeBuffer)
+            detail::FreeBuffer(*reinterpret_cast<BufferHeader*>(column + c.size * srcIndex));
+        if (fill) CopyColumnValue(column + c.size * srcIndex, column + c.size * last, c.size);
+    }
+    for (const ArchetypeMove::Fresh& c : move.fresh) {
+        std::byte* value = dst + c.dstOffset + c.size * dstIndex;
+        if (c.buffer)
+            new (value) BufferHeader{};
+        else if (c.value)
+            CopyColumnValue(value, c.value, c.size);
+        else
+            std::memset(value, 0, c.size);
+    }
+    if (fill) {
         const Entity moved = srcChunk->Entities()[last];
         srcChunk->Entities()[srcIndex] = moved;
-        for (const ArchetypeMove::Column& c : move.sourceColumns)
-            CopyColumnValue(src + c.offset + size_t(c.size) * srcIndex, src + c.offset + size_t(c.size) * last, c.size);
-        entities_[size_t(moved.Index)].index = srcIndex;
+        entities_[size_t(moved.Index)].index = int(srcIndex);
     }
     source->RemoveTail(srcChunk, 1);
     info.archetype = target;
     info.chunk = dstChunk;
-    info.index = dstIndex;
+    info.index = int(dstIndex);
 }
 
 void EntityManager::AddComponent(Entity e, TypeIndex t) {
@@ -192,9 +261,7 @@ void EntityManager::AddComponent(Entity e, TypeIndex t) {
 void EntityManager::RemoveComponent(Entity e, TypeIndex t) {
     const EntityInfo* info = Info(e);
     if (!info || !info->archetype->Has(t)) return;
-    // Only tags mark managed companions.
-    if (!managed_.empty() && TypeRegistry::Get(t).isTag)
-        if (auto it = managed_.find(ManagedKey(e, t)); it != managed_.end()) managed_.erase(it);
+    if (TypeRegistry::Get(t).isManaged) DropManaged(e.Index, t);
     MoveToArchetype(e, RemoveEdge(info->archetype, t));
 }
 
@@ -238,20 +305,21 @@ void EntityManager::MoveAllEntities(Archetype* source, Archetype* target) {
 }
 
 void EntityManager::AddComponent(const EntityQuery& query, TypeIndex t) {
-    std::vector<Archetype*> sources = query.MatchingArchetypes();
+    // A copy, kept for its capacity: the moves may make archetypes the query would match.
+    std::vector<Archetype*>& sources = querySources_;
+    sources = query.MatchingArchetypes();
     for (Archetype* a : sources) MoveAllEntities(a, WithType(a, t));
 }
 
 void EntityManager::RemoveComponent(const EntityQuery& query, TypeIndex t) {
-    std::vector<Archetype*> sources = query.MatchingArchetypes();
+    std::vector<Archetype*>& sources = querySources_;
+    sources = query.MatchingArchetypes();
     for (Archetype* a : sources) {
         Archetype* target = WithoutType(a, t);
         if (target == a) continue;
-        for (Chunk* chunk : a->Chunks())
-            for (int i = 0; i < chunk->count; ++i) {
-                Entity e = chunk->Entities()[i];
-                if (auto it = managed_.find(ManagedKey(e, t)); it != managed_.end()) managed_.erase(it);
-            }
+        if (TypeRegistry::Get(t).isManaged)
+            for (Chunk* chunk : a->Chunks())
+                for (int i = 0; i < chunk->count; ++i) DropManaged(chunk->Entities()[i].Index, t);
         MoveAllEntities(a, target);
     }
 }
@@ -274,15 +342,14 @@ Entity EntityManager::CloneEntity(Entity source) {
         else
             std::memcpy(to, from, ti.size);
     }
-    if (!managed_.empty())
-        for (TypeIndex t : target->Types()) {
-            if (!TypeRegistry::Get(t).isTag) continue;  // only tags mark managed companions
-            auto it = managed_.find(ManagedKey(source, t));
-            if (it == managed_.end()) continue;
-            ManagedSlot copy = it->second;
-            if (copy.clone) copy.object = copy.clone(copy.object);
-            managed_[ManagedKey(e, t)] = std::move(copy);
-        }
+    // Companion objects are copied, one new object each (they are real objects, not values).
+    for (TypeIndex t : target->ManagedTypes()) {
+        const ManagedSlot* original = FindManaged(source.Index, t);
+        if (!original) continue;
+        ManagedSlot copy = *original;
+        if (copy.clone) copy.object = copy.clone(copy.object);
+        ManagedSlotFor(e.Index, t) = std::move(copy);
+    }
     return e;
 }
 

@@ -40,6 +40,8 @@ public:
         return CreateEntity(std::span<const TypeIndex>(types));
     }
     void DestroyEntity(Entity e);
+    // Destroys them as one by one in this order would (the same slots freed in the same order,
+    // the same rows left in the same places), but copies each row that moves once.
     void DestroyEntity(std::span<const Entity> entities);
     bool Exists(Entity e) const;
     // Instantiates a template (or any entity) with its linked group; references between the
@@ -105,7 +107,8 @@ public:
     template <class T>
     void AddComponentObject(Entity e, std::shared_ptr<T> object) {
         AddComponent<Managed<T>>(e);
-        auto& slot = managed_[ManagedKey(e, ComponentType<Managed<T>>::Index())];
+        if (!Exists(e)) return;
+        ManagedSlot& slot = ManagedSlotFor(e.Index, ComponentType<Managed<T>>::Index());
         slot.object = std::move(object);
         slot.clone = [](const std::shared_ptr<void>& p) -> std::shared_ptr<void> {
             if constexpr (std::is_copy_constructible_v<T>)
@@ -116,12 +119,12 @@ public:
     }
     template <class T>
     T* GetComponentObject(Entity e) const {
-        auto it = managed_.find(ManagedKey(e, ComponentType<Managed<T>>::Index()));
-        return it == managed_.end() || !Exists(e) ? nullptr : static_cast<T*>(it->second.object.get());
+        const ManagedSlot* slot = FindManaged(e.Index, ComponentType<Managed<T>>::Index());
+        return slot && Exists(e) ? static_cast<T*>(slot->object.get()) : nullptr;
     }
     template <class T>
     void RemoveComponentObject(Entity e) {
-        managed_.erase(ManagedKey(e, ComponentType<Managed<T>>::Index()));
+        if (Exists(e)) DropManaged(e.Index, ComponentType<Managed<T>>::Index());
         RemoveComponent<Managed<T>>(e);
     }
 
@@ -157,9 +160,9 @@ public:
         return p;
     }
     Archetype* GetOrCreateArchetype(std::vector<TypeIndex> types);
+    const ChunkPool& GetChunkPool() const { return chunkPool_; }
 
 private:
-    static uint64_t ManagedKey(Entity e, TypeIndex t) { return (uint64_t(uint32_t(e.Index)) << 16) | t; }
     Entity AllocateEntity(Archetype* archetype);
     void MoveToArchetype(Entity e, const ArchetypeEdge& edge);
     void MoveAllEntities(Archetype* source, Archetype* target);
@@ -167,21 +170,54 @@ private:
     void ReleaseSlot(EntityInfo& info);
     Archetype* WithType(Archetype* a, TypeIndex t);
     Archetype* WithoutType(Archetype* a, TypeIndex t);
-    // The cached edge (and its move) for a type the archetype lacks, or has.
-    ArchetypeEdge& AddEdge(Archetype* a, TypeIndex t);
-    ArchetypeEdge& RemoveEdge(Archetype* a, TypeIndex t);
+    // The cached edge (and its move) for a type the archetype lacks, or has; made on first use.
+    ArchetypeEdge& AddEdge(Archetype* a, TypeIndex t) {
+        if (ArchetypeEdge* edge = a->AddEdge(t)) return *edge;
+        return MakeAddEdge(a, t);
+    }
+    ArchetypeEdge& RemoveEdge(Archetype* a, TypeIndex t) {
+        if (ArchetypeEdge* edge = a->RemoveEdge(t)) return *edge;
+        return MakeRemoveEdge(a, t);
+    }
+    ArchetypeEdge& MakeAddEdge(Archetype* a, TypeIndex t);
+    ArchetypeEdge& MakeRemoveEdge(Archetype* a, TypeIndex t);
 
+    // Companion objects, one store per Managed<T> type, indexed by entity slot: found without
+    // hashing, and a steady battle that makes and drops sounding effects allocates no map nodes.
     struct ManagedSlot {
         std::shared_ptr<void> object;
         std::shared_ptr<void> (*clone)(const std::shared_ptr<void>&) = nullptr;
     };
+    struct ManagedStore {
+        TypeIndex type;
+        std::vector<ManagedSlot> slots;
+    };
+    const ManagedSlot* FindManaged(int32_t index, TypeIndex t) const {
+        for (const ManagedStore& store : managed_)
+            if (store.type == t)
+                return size_t(index) < store.slots.size() && store.slots[size_t(index)].object ? &store.slots[size_t(index)]
+                                                                                               : nullptr;
+        return nullptr;
+    }
+    ManagedSlot& ManagedSlotFor(int32_t index, TypeIndex t);
+    void DropManaged(int32_t index, TypeIndex t);
 
+    ChunkPool chunkPool_;  // first: the archetypes give their chunks back to it
     std::vector<EntityInfo> entities_;
     std::vector<int32_t> freeSlots_;
     int liveCount_ = 0;
     std::map<std::vector<TypeIndex>, std::unique_ptr<Archetype>> archetypeByTypes_;
     std::vector<Archetype*> archetypes_;
-    std::unordered_map<uint64_t, ManagedSlot> managed_;
+    std::vector<ManagedStore> managed_;
+    // Batch destroy's books, kept for their capacity: per chunk touched, where its row list
+    // starts; per slot of those chunks, the row that will end up there.
+    struct BatchChunk {
+        Chunk* chunk;
+        size_t firstRow;
+    };
+    std::vector<BatchChunk> batchChunks_;
+    std::vector<Archetype*> querySources_;
+    std::vector<int> batchRows_;
     // Instantiate's lists, kept for their capacity.
     std::vector<Entity> instantiateGroup_;
     std::vector<std::pair<Entity, Entity>> instantiateMap_;

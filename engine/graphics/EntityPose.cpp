@@ -8,13 +8,19 @@ EntityPose::EntityPose(EntityManager& manager)
     : poses_(manager), playbacks_(manager), anchors_(manager), parents_(manager), worlds_(manager), locals_(manager) {}
 
 int EntityPose::PoseModel(const BakedClipSet& clips, const AnimatorPlayback& playback, const float4x4& world,
-                          PartWorlds parts) {
+                          PartWorlds parts, uint32_t used) {
     const int n = std::min(clips.NodeCount(), BakedClipSet::MaxNodes);
     if (n <= 0) {
         parts[0] = world;
         return 1;
     }
-    clips.SampleModel(playback, parts.first(size_t(n)), world);
+    uint32_t nodes = used;
+    if (used != BakedClipSet::AllNodes) {
+        nodes = 1;  // part 0 always stands
+        for (int node = 1; node < n; ++node)
+            if (used & (1u << node)) nodes |= clips.ChainTo(node);
+    }
+    clips.SampleModel(playback, parts.first(size_t(n)), world, nodes);
     return n;
 }
 
@@ -30,13 +36,13 @@ bool EntityPose::PoseAttached(const BakedClipSet& clips, const AnimatorPlayback&
     return true;
 }
 
-int EntityPose::Parts(Entity entity, const float4x4& world, PartWorlds parts) const {
+int EntityPose::Parts(Entity entity, const float4x4& world, PartWorlds parts, uint32_t used) const {
     parts[0] = world;
     AnimatorPose pose;
     AnimatorPlayback playback;
     if (poses_.TryGetComponent(entity, pose) && pose.Clips && playbacks_.TryGetComponent(entity, playback)) {
         if (!enabled) playback.currentClip = playback.previousClip = -1;  // the parts at rest
-        return PoseModel(*pose.Clips, playback, world, parts);
+        return PoseModel(*pose.Clips, playback, world, parts, used);
     }
     AttachmentAnchor anchor;
     if (!enabled || !anchors_.TryGetComponent(entity, anchor)) return 1;

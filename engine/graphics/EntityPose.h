@@ -22,13 +22,16 @@ public:
     explicit EntityPose(EntityManager& manager);
 
     // The world matrix of each part the entity's shapes may sit on, part 0 (the entity itself)
-    // first; returns how many were written (1 for an entity that is not posed).
-    int Parts(Entity entity, const float4x4& world, PartWorlds parts) const;
+    // first; returns how many were written (1 for an entity that is not posed). Only the parts
+    // in `used` (one bit each, see BakedClipSet) are certain to be written, and those they hang
+    // from: a figure drawn without its limbs need not pose them.
+    int Parts(Entity entity, const float4x4& world, PartWorlds parts, uint32_t used = BakedClipSet::AllNodes) const;
 
     // The steps shared with scene-object drawing, so both show a model alike.
-    // Each part's world matrix for a model standing at `world` in `playback`; returns how many.
+    // Each part's world matrix for a model standing at `world` in `playback` (those in `used`
+    // and above them at least); returns how many.
     static int PoseModel(const BakedClipSet& clips, const AnimatorPlayback& playback, const float4x4& world,
-                         PartWorlds parts);
+                         PartWorlds parts, uint32_t used = BakedClipSet::AllNodes);
     // Where an object placed at `local` in the model's space, attached to the model's `anchor`,
     // is drawn; false when the model has no such anchor (the object then stands where it is).
     static bool PoseAttached(const BakedClipSet& clips, const AnimatorPlayback& playback, int anchor,

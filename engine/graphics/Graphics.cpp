@@ -13,6 +13,9 @@ void RegisterGraphicsScripts(ScriptRegistry& registry) {
                             {"Capsule", RenderShapeType::Capsule},
                             {"Plane", RenderShapeType::Plane},
                             {"Line", RenderShapeType::Line}});
+    registry.Enums().Register<RenderShapeDetail>("RenderShapeDetail", {{"Always", RenderShapeDetail::Always},
+                                                                         {"Near", RenderShapeDetail::Near},
+                                                                         {"Far", RenderShapeDetail::Far}});
     registry.Register<RenderShapesAuthoring>("RenderShapes");
 }
 

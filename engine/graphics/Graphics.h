@@ -6,6 +6,7 @@
 #include "engine/graphics/RenderFlash.h"
 #include "engine/graphics/RenderFlashSystem.h"
 #include "engine/graphics/RenderShapeDefinition.h"
+#include "engine/graphics/RenderShapeDetail.h"
 #include "engine/graphics/RenderShapeType.h"
 #include "engine/graphics/RenderShapes.h"
 #include "engine/graphics/RenderShapesAuthoring.h"
@@ -18,7 +19,7 @@ class BakerRegistry;
 class ScriptRegistry;
 class World;
 
-// "RenderShapes" and the "RenderShapeType" enum.
+// "RenderShapes" and the "RenderShapeType" and "RenderShapeDetail" enums.
 void RegisterGraphicsScripts(ScriptRegistry& registry);
 void RegisterGraphicsBakers(BakerRegistry& registry);
 // The flash clock (last in the frame).

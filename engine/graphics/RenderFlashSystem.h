@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/ecs/Ecs.h"
@@ -19,6 +20,8 @@ public:
 
 private:
     EntityQuery flashes_;
+    // Kept between frames for their capacity.
+    std::vector<uint8_t> over_;
     std::vector<Entity> expired_;
 };
 

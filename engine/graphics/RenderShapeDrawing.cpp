@@ -9,6 +9,7 @@ bool RenderShapeDrawing::Build(const RenderShapeDefinition& d, RenderShape& out)
     out.Local = math::trs(d.offset, d.rotation, line ? float3(1, 1, d.size.z) : d.size);
     out.Colour = float4(d.colour, 1.0f);
     out.Tinted = d.tintBySide;
+    out.Detail = d.detail;
     return true;
 }
 

@@ -14,6 +14,7 @@ void RenderShapesBaker::Bake(const RenderShapesAuthoring& authoring) {
     EntityManager& em = Manager();
     RenderShapes shapes;
     if (const RenderShapes* existing = em.GetComponentPtr<RenderShapes>(e)) shapes = *existing;
+    const float4x4 placement = PlacementInEntity();
 
     for (size_t i = 0; i < authoring.shapes.size(); ++i) {
         const RenderShapeDefinition& d = authoring.shapes[i];
@@ -25,7 +26,7 @@ void RenderShapesBaker::Bake(const RenderShapesAuthoring& authoring) {
         }
         // A part folded into an animated model's entity: its shapes sit on its part.
         shape.Node = uint8_t(FoldIndex());
-        if (!shapes.Add(shape)) {
+        if (!shapes.Add(shape, placement)) {
             Warn(which + ": more render shapes than one entity holds (" + std::to_string(RenderShapes::MaxShapes) +
                  "); extra ones dropped");
             break;

@@ -84,7 +84,10 @@ void SceneObjectRenderer::Collect(const GameObject& object, const PosedModel* po
         const RenderTint tint = tintOf_ ? tintOf_(object) : RenderTint{};
         for (const RenderShapeDefinition& definition : authoring->shapes) {
             RenderShape shape;
-            if (!RenderShapeDrawing::Build(definition, shape)) continue;
+            // Scene objects are looked at from near (a catalogue model, an icon): their
+            // stand-ins for far away stay out.
+            if (!RenderShapeDrawing::Build(definition, shape) || !DrawnAt(shape.Detail, RenderShapeDetail::Near))
+                continue;
             const float4 colour = RenderShapeDrawing::Colour(shape, tint);
             const float4x4 model = placed * shape.Local;
             if (shape.Type == RenderShapeType::Line) {

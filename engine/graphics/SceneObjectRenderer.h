@@ -24,7 +24,8 @@ struct SceneObjectRenderStats {
 // transform's world matrix, its shapes built, coloured and lit by the same steps as baked ones.
 // An object with an enabled "Animator" plays its first clip (Idle) at the time given to Submit:
 // its parts and the objects on its anchors are drawn where the entity renderer would draw them,
-// and no transform is written. Flashes are left out: they are timed by the entity world's clock and only live there. Objects
+// and no transform is written. Shapes are drawn at their near detail (see RenderShapeDetail).
+// Flashes are left out: they are timed by the entity world's clock and only live there. Objects
 // under EntityContent are never drawn here, since those are deactivated once baked.
 // Main thread only; the scene must not change while Submit runs.
 class SceneObjectRenderer {

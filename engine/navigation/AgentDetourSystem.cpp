@@ -1,12 +1,14 @@
 #include "engine/navigation/AgentDetourSystem.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
 #include "engine/navigation/AgentBody.h"
 #include "engine/navigation/AgentCustomLocomotionTag.h"
 #include "engine/navigation/AgentPath.h"
+#include "engine/navigation/OpenCellHeap.h"
 #include "engine/transforms/TransformComponents.h"
 
 namespace eng {
@@ -15,19 +17,25 @@ namespace {
 
 using Body = AgentNeighbourSnapshot::Body;
 
+// An open cell's estimate and index in one number that sorts as the pair does: the estimate is
+// never negative, and the bits of such floats sort as their values.
+uint64_t OpenKey(float estimate, int32_t cell) {
+    return uint64_t(std::bit_cast<uint32_t>(estimate)) << 32 | uint32_t(cell);
+}
+
 // Per worker thread, kept for its capacity.
 struct SearchScratch {
     std::vector<uint8_t> blocked;
     std::vector<uint8_t> closed;
     std::vector<float> cost;
     std::vector<int32_t> parent;
-    std::vector<std::pair<float, int32_t>> open;
+    std::vector<uint64_t> open;  // OpenKey of each entry
     std::vector<int32_t> path;
 };
 
 struct DetourJob {
     const AgentNeighbourSnapshot* snapshot;
-    const ComponentLookup<PhysicsCollider>* colliders;
+    const EntityManager* manager;
     const ComponentLookup<AgentCustomLocomotionTag>* custom;
 
     // Bodies that hold the destination are what the agent is after, not in its way.
@@ -72,7 +80,8 @@ struct DetourJob {
         const int32_t nx = std::clamp(int32_t(std::ceil((hi.x - lo.x) / h)), 1, AgentDetourSystem::MaxCells);
         const int32_t ny = std::clamp(int32_t(std::ceil((hi.y - lo.y) / h)), 1, AgentDetourSystem::MaxCells);
         const size_t cells = size_t(nx) * size_t(ny);
-        auto centre = [&](int32_t c) { return lo + (float2(float(c % nx), float(c / nx)) + 0.5f) * h; };
+        auto centreOf = [&](int32_t x, int32_t y) { return lo + (float2(float(x), float(y)) + 0.5f) * h; };
+        auto centre = [&](int32_t c) { return centreOf(c % nx, c / nx); };
         auto cellOf = [&](const float2& p) {
             int32_t x = std::clamp(int32_t(std::floor((p.x - lo.x) / h)), 0, nx - 1);
             int32_t y = std::clamp(int32_t(std::floor((p.y - lo.y) / h)), 0, ny - 1);
@@ -87,12 +96,13 @@ struct DetourJob {
             if (c.x + reach < lo.x || c.x - reach > hi.x || c.y + reach < lo.y || c.y - reach > hi.y) return;
             const int32_t x0 = std::clamp(int32_t(std::floor((c.x - reach - lo.x) / h)), 0, nx - 1);
             const int32_t x1 = std::clamp(int32_t(std::floor((c.x + reach - lo.x) / h)), 0, nx - 1);
-            const int32_t y0 = std::clamp(int32_t(std::floor((c.y - reach - lo.y) / h)), 0, ny - 1);
-            const int32_t y1 = std::clamp(int32_t(std::floor((c.y + reach - lo.y) / h)), 0, ny - 1);
+            int32_t y0 = std::clamp(int32_t(std::floor((c.y - reach - lo.y) / h)), 0, ny - 1);
+            int32_t y1 = std::clamp(int32_t(std::floor((c.y + reach - lo.y) / h)), 0, ny - 1);
+            // A cell another body blocked already stays blocked, whatever this one says.
             for (int32_t y = y0; y <= y1; ++y)
                 for (int32_t x = x0; x <= x1; ++x) {
-                    float2 out;
-                    if (b.footprint.DistanceFrom(centre(y * nx + x), out) < room) s.blocked[size_t(y * nx + x)] = 1;
+                    uint8_t& cell = s.blocked[size_t(y * nx + x)];
+                    if (!cell && b.footprint.IsWithin(centreOf(x, y), room)) cell = 1;
                 }
         });
         const int32_t start = cellOf(from), target = cellOf(goal);
@@ -101,29 +111,27 @@ struct DetourJob {
         s.closed.assign(cells, 0);
         s.cost.assign(cells, INFINITY);
         s.parent.assign(cells, -1);
-        s.open.clear();
-        auto estimate = [&](int32_t c) {
-            const float dx = std::fabs(float(c % nx - target % nx)), dy = std::fabs(float(c / nx - target / nx));
+        // From a cell's own coordinates: no division in the inner loop.
+        const int32_t tx = target % nx, ty = target / nx;
+        auto estimate = [&](int32_t x, int32_t y) {
+            const float dx = std::fabs(float(x - tx)), dy = std::fabs(float(y - ty));
             return std::max(dx, dy) + 0.41421356f * std::min(dx, dy);
         };
         // Least estimate first, the lower cell on a tie: one order on every thread.
-        auto later = [](const std::pair<float, int32_t>& a, const std::pair<float, int32_t>& b) {
-            return a.first != b.first ? a.first > b.first : a.second > b.second;
-        };
+        OpenCellHeap open(s.open);
         s.cost[size_t(start)] = 0.0f;
-        s.open.push_back({estimate(start), start});
+        open.Push(OpenKey(estimate(start % nx, start / nx), start));
         int32_t best = start;
-        float bestLeft = estimate(start);
-        while (!s.open.empty()) {
-            std::pop_heap(s.open.begin(), s.open.end(), later);
-            const int32_t c = s.open.back().second;
-            s.open.pop_back();
+        float bestLeft = estimate(start % nx, start / nx);
+        while (!open.Empty()) {
+            const int32_t c = int32_t(uint32_t(open.Pop()));
             if (s.closed[size_t(c)]) continue;
             s.closed[size_t(c)] = 1;
-            const float left = estimate(c);
+            const int32_t cx = c % nx, cy = c / nx;
+            const float left = estimate(cx, cy);
             if (left < bestLeft) best = c, bestLeft = left;
             if (c == target) break;
-            const int32_t cx = c % nx, cy = c / nx;
+            const float here = s.cost[size_t(c)];
             for (int32_t dy = -1; dy <= 1; ++dy)
                 for (int32_t dx = -1; dx <= 1; ++dx) {
                     if (dx == 0 && dy == 0) continue;
@@ -132,12 +140,11 @@ struct DetourJob {
                     // No cutting a blocked corner.
                     if (dx != 0 && dy != 0 && (s.blocked[size_t(cy * nx + x)] || s.blocked[size_t(y * nx + cx)])) continue;
                     const int32_t n = y * nx + x;
-                    const float g = s.cost[size_t(c)] + (dx != 0 && dy != 0 ? 1.41421356f : 1.0f);
+                    const float g = here + (dx != 0 && dy != 0 ? 1.41421356f : 1.0f);
                     if (g < s.cost[size_t(n)]) {
                         s.cost[size_t(n)] = g;
                         s.parent[size_t(n)] = c;
-                        s.open.push_back({g + estimate(n), n});
-                        std::push_heap(s.open.begin(), s.open.end(), later);
+                        open.Push(OpenKey(g + estimate(x, y), n));
                     }
                 }
         }
@@ -176,9 +183,13 @@ struct DetourJob {
             // The room the agent needs to pass: its own half width (a body's narrower side).
             float half = shape.Radius;
             if (custom->HasComponent(self)) {
-                PhysicsCollider collider;
-                const bool solid = colliders->TryGetComponent(self, collider) && collider.ShapeCount > 0;
-                const AgentFootprint own = AgentNeighbourSnapshot::FootprintOf(solid ? &collider : nullptr, shape, transform);
+                // The snapshot was taken from this very transform.
+                AgentFootprint own;
+                if (const Body* captured = snapshot->FindBody(self)) {
+                    own = captured->footprint;
+                } else {
+                    own = AgentNeighbourSnapshot::FootprintOf(*manager, self, shape, transform);
+                }
                 half = std::min(own.HalfExtents.x, own.HalfExtents.y) + own.Rounding;
             }
             const float room = std::max(half, 0.0f) + AgentDetourSystem::Clearance;
@@ -210,20 +221,17 @@ void AgentDetourSystem::OnCreate() {
                   .WithAllRW<AgentBody, AgentPath>()
                   .WithAll<AgentShape, LocalTransform>()
                   .Build(GetEntityManager());
-    colliders_ = ComponentLookup<PhysicsCollider>(GetEntityManager());
     snapshot_.Create(GetEntityManager());
 }
 
 void AgentDetourSystem::OnUpdate() {
     if (agents_.IsEmpty()) return;
-    colliders_.Update(GetEntityManager());
     ComponentLookup<AgentCustomLocomotionTag> custom(GetEntityManager());
     // Walkers too, though the way round is found by the bodies alone: the bodies' grid is sized
     // by the walkers, and separation uses this capture as it stands.
-    snapshot_.CaptureWalkers();
-    snapshot_.CaptureBodies();
+    snapshot_.Capture();
     fresh_ = true;
-    DetourJob job{&snapshot_, &colliders_, &custom};
+    DetourJob job{&snapshot_, &GetEntityManager(), &custom};
     ScheduleParallel(job, agents_);
 }
 

@@ -40,7 +40,6 @@ public:
 private:
     bool fresh_ = false;
     EntityQuery agents_;
-    ComponentLookup<PhysicsCollider> colliders_;
     AgentNeighbourSnapshot snapshot_;
 };
 

@@ -11,20 +11,27 @@ namespace {
 
 float SignOf(float v) { return v < 0.0f ? -1.0f : 1.0f; }
 
-// Half the width of a shape along a local direction.
-float ReachAlong(const ColliderShape& s, const float3& direction) {
+// Half the widths of a shape along two local directions; each of its axes is turned once for both.
+float2 ReachAlong(const ColliderShape& s, const float3& first, const float3& second) {
     switch (s.Type) {
-        case ColliderShapeType::Box:
-            return std::fabs(math::dot(math::rotate(s.Orientation, float3(1, 0, 0)), direction)) * s.HalfExtents.x +
-                   std::fabs(math::dot(math::rotate(s.Orientation, float3(0, 1, 0)), direction)) * s.HalfExtents.y +
-                   std::fabs(math::dot(math::rotate(s.Orientation, float3(0, 0, 1)), direction)) * s.HalfExtents.z;
+        case ColliderShapeType::Box: {
+            const float3 x = math::rotate(s.Orientation, float3(1, 0, 0));
+            const float3 y = math::rotate(s.Orientation, float3(0, 1, 0));
+            const float3 z = math::rotate(s.Orientation, float3(0, 0, 1));
+            auto along = [&](const float3& direction) {
+                return std::fabs(math::dot(x, direction)) * s.HalfExtents.x + std::fabs(math::dot(y, direction)) * s.HalfExtents.y +
+                       std::fabs(math::dot(z, direction)) * s.HalfExtents.z;
+            };
+            return {along(first), along(second)};
+        }
         case ColliderShapeType::Capsule: {
-            float half = std::max(0.5f * s.Height - s.Radius, 0.0f);
-            return std::fabs(math::dot(math::rotate(s.Orientation, float3(0, 1, 0)), direction)) * half + s.Radius;
+            const float half = std::max(0.5f * s.Height - s.Radius, 0.0f);
+            const float3 y = math::rotate(s.Orientation, float3(0, 1, 0));
+            return {std::fabs(math::dot(y, first)) * half + s.Radius, std::fabs(math::dot(y, second)) * half + s.Radius};
         }
         case ColliderShapeType::Sphere: break;
     }
-    return s.Radius;
+    return {s.Radius, s.Radius};
 }
 
 // Half the width of a rectangle seen along a unit direction.
@@ -43,7 +50,7 @@ AgentFootprint AgentFootprint::OfCollider(const PhysicsCollider& collider, const
     for (int32_t i = 0; i < std::min(collider.ShapeCount, PhysicsCollider::MaxShapes); ++i) {
         const ColliderShape& s = collider.Shapes[i];
         float2 centre(math::dot(s.Center, first), math::dot(s.Center, second));
-        float2 reach(ReachAlong(s, first), ReachAlong(s, second));
+        const float2 reach = ReachAlong(s, first, second);
         lo = math::min(lo, centre - reach);
         hi = math::max(hi, centre + reach);
     }

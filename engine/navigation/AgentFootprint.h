@@ -1,4 +1,7 @@
 #pragma once
+#include <algorithm>
+#include <cmath>
+
 #include "engine/math/Math.h"
 #include "engine/physics/PhysicsCollider.h"
 
@@ -34,6 +37,27 @@ struct AgentFootprint {
     // Signed distance from p to the edge (negative inside), and the outward direction there. On
     // the centre itself the way out is along the first axis.
     float DistanceFrom(const float2& p, float2& outward) const;
+    // The same answer as DistanceFrom(p) < reach, without the square root unless p lies close to
+    // that line: grid searches ask this of many points.
+    bool IsWithin(const float2& p, float reach) const {
+        const float2 v = SecondAxis();
+        const float2 d = p - Centre;
+        const float2 local(math::dot(d, Axis), math::dot(d, v));
+        const float2 q(std::fabs(local.x) - HalfExtents.x, std::fabs(local.y) - HalfExtents.y);
+        if (!(q.x > 0.0f || q.y > 0.0f)) return (q.x >= q.y ? q.x : q.y) - Rounding < reach;
+        // The signs DistanceFrom gives its outward vector change none of the sums below.
+        const float2 out(std::max(q.x, 0.0f), std::max(q.y, 0.0f));
+        // Far from the line, squares decide: with both terms not negative, their rounding is a
+        // few parts in ten million, well inside the margin. Near it, DistanceFrom's own sum decides.
+        const float limit = reach + Rounding;
+        const float limitSquared = limit * limit;
+        if (reach >= 0.0f && Rounding >= 0.0f && limitSquared > 1e-30f && limitSquared < 1e30f) {
+            const float squared = out.x * out.x + out.y * out.y;
+            if (squared > limitSquared * 1.0001f) return false;
+            if (squared < limitSquared * 0.9999f) return true;
+        }
+        return math::length(out) - Rounding < reach;
+    }
     // How deep `self` and `other` overlap (negative: the gap between them), and the direction that
     // takes `self` out of `other`. Exact when one is a circle; two rectangles are parted along
     // the axis of least overlap.

@@ -13,37 +13,6 @@ namespace {
 
 bool IsFinite(const float2& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-// Each agent is written at its place in the query, so the chunks can be read in parallel and
-// still give the order one thread would; agents left out are marked and squeezed out after.
-struct CaptureWalkersJob {
-    AgentNeighbourSnapshot::Walker* out;
-    uint8_t* kept;
-
-    void Execute(Entity e, SortKey at, const LocalTransform& transform, const AgentShape& shape, const AgentBody& body) const {
-        const float2 p = shape.PlaneCoordinates(transform.Position);
-        const bool keep = shape.HasKnownType() && IsFinite(p) && shape.Radius > 0.0f && std::isfinite(shape.Radius);
-        kept[at.Value] = keep;
-        if (keep) out[at.Value] = {e, p, shape.Radius, shape.Type, body.IsStopped};
-    }
-};
-
-struct CaptureBodiesJob {
-    AgentNeighbourSnapshot::Body* out;
-    uint8_t* kept;
-    const ComponentLookup<PhysicsCollider>* colliders;
-
-    void Execute(Entity e, SortKey at, const LocalTransform& transform, const AgentShape& shape, const AgentBody& body) const {
-        kept[at.Value] = 0;
-        if (!shape.HasKnownType()) return;
-        PhysicsCollider collider;
-        const bool solid = colliders->TryGetComponent(e, collider) && collider.ShapeCount > 0;
-        AgentFootprint f = AgentNeighbourSnapshot::FootprintOf(solid ? &collider : nullptr, shape, transform);
-        if (!f.IsFinite() || (f.IsCircle() && !(f.Rounding > 0.0f))) return;
-        out[at.Value] = {e, f, shape.Type, body.IsStopped};
-        kept[at.Value] = 1;
-    }
-};
-
 // Drops the entries not kept, keeping the order of the rest.
 template <class T>
 void Squeeze(std::vector<T>& items, const std::vector<uint8_t>& kept) {
@@ -58,13 +27,32 @@ void Squeeze(std::vector<T>& items, const std::vector<uint8_t>& kept) {
 
 }  // namespace
 
+// Each agent is written at its place in the query, so the chunks can be read in parallel and
+// still give the order one thread would; agents left out are marked and squeezed out after.
+void AgentNeighbourSnapshot::CaptureWalkersJob::Execute(Entity e, SortKey at, const LocalTransform& transform,
+                                                        const AgentShape& shape, const AgentBody& body) const {
+    const float2 p = shape.PlaneCoordinates(transform.Position);
+    const bool keep = shape.HasKnownType() && IsFinite(p) && shape.Radius > 0.0f && std::isfinite(shape.Radius);
+    kept[at.Value] = keep;
+    if (keep) out[at.Value] = {e, p, shape.Radius, shape.Type, body.IsStopped};
+}
+
+void AgentNeighbourSnapshot::CaptureBodiesJob::Execute(Entity e, SortKey at, const LocalTransform& transform,
+                                                       const AgentShape& shape, const AgentBody& body) const {
+    kept[at.Value] = 0;
+    if (!shape.HasKnownType()) return;
+    AgentFootprint f = AgentNeighbourSnapshot::FootprintOf(*manager, e, shape, transform);
+    if (!AgentNeighbourSnapshot::Keeps(f)) return;
+    out[at.Value] = {e, f, shape.Type, body.IsStopped};
+    kept[at.Value] = 1;
+}
+
 void AgentNeighbourSnapshot::Create(EntityManager& manager) {
     walkerQuery_ = QueryBuilder()
                        .WithAll<LocalTransform, AgentShape, AgentBody>()
                        .WithNone<AgentCustomLocomotionTag>()
                        .Build(manager);
     bodyQuery_ = QueryBuilder().WithAll<LocalTransform, AgentShape, AgentBody, AgentCustomLocomotionTag>().Build(manager);
-    colliders_ = ComponentLookup<PhysicsCollider>(manager);
 }
 
 AgentFootprint AgentNeighbourSnapshot::FootprintOf(const PhysicsCollider* collider, const AgentShape& shape,
@@ -74,13 +62,41 @@ AgentFootprint AgentNeighbourSnapshot::FootprintOf(const PhysicsCollider* collid
     return AgentFootprint::Circle(shape.PlaneCoordinates(transform.Position), shape.Radius);
 }
 
+AgentFootprint AgentNeighbourSnapshot::FootprintOf(const EntityManager& manager, Entity e, const AgentShape& shape,
+                                                   const LocalTransform& transform) {
+    return FootprintOf(manager.GetComponentPtr<PhysicsCollider>(e), shape, transform);
+}
+
 void AgentNeighbourSnapshot::CaptureWalkers() {
+    CaptureWalkersJob job = StartWalkers();
+    ScheduleParallel(job, walkerQuery_);
+    FinishWalkers();
+}
+
+void AgentNeighbourSnapshot::CaptureBodies() {
+    CaptureBodiesJob job = StartBodies();
+    ScheduleParallel(job, bodyQuery_);
+    FinishBodies();
+}
+
+void AgentNeighbourSnapshot::Capture() {
+    CaptureWalkersJob walkers = StartWalkers();
+    CaptureBodiesJob bodies = StartBodies();
+    ScheduleParallelPair(walkers, walkerQuery_, bodies, bodyQuery_);
+    // The bodies' grid is sized by the walkers just taken.
+    FinishWalkers();
+    FinishBodies();
+}
+
+AgentNeighbourSnapshot::CaptureWalkersJob AgentNeighbourSnapshot::StartWalkers() {
     const size_t count = size_t(walkerQuery_.CalculateEntityCount());
     walkers_.resize(count);
-    kept_.resize(count);
-    CaptureWalkersJob job{walkers_.data(), kept_.data()};
-    ScheduleParallel(job, walkerQuery_);
-    Squeeze(walkers_, kept_);
+    walkerKept_.resize(count);
+    return {walkers_.data(), walkerKept_.data()};
+}
+
+void AgentNeighbourSnapshot::FinishWalkers() {
+    Squeeze(walkers_, walkerKept_);
     largestWalker_ = 0.0f;
     points_.clear();
     for (const Walker& w : walkers_) {
@@ -92,14 +108,44 @@ void AgentNeighbourSnapshot::CaptureWalkers() {
     walkerCells_.Build(std::max(2.0f * largestWalker_, 0.01f), points_);
 }
 
-void AgentNeighbourSnapshot::CaptureBodies() {
-    colliders_.Update(walkerQuery_.Manager());
+AgentNeighbourSnapshot::CaptureBodiesJob AgentNeighbourSnapshot::StartBodies() {
     const size_t count = size_t(bodyQuery_.CalculateEntityCount());
     bodies_.resize(count);
-    kept_.resize(count);
-    CaptureBodiesJob job{bodies_.data(), kept_.data(), &colliders_};
-    ScheduleParallel(job, bodyQuery_);
-    Squeeze(bodies_, kept_);
+    bodyKept_.resize(count);
+    return {bodies_.data(), bodyKept_.data(), &bodyQuery_.Manager()};
+}
+
+void AgentNeighbourSnapshot::FinishBodies() {
+    Squeeze(bodies_, bodyKept_);
+    IndexBodies();
+    BuildBodyGrid();
+}
+
+void AgentNeighbourSnapshot::IndexBodies() {
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        const Entity e = bodies_[i].entity;
+        if (e.Index < 0) continue;
+        if (size_t(e.Index) >= bodySlot_.size()) bodySlot_.resize(size_t(e.Index) + 1, -1);
+        bodySlot_[size_t(e.Index)] = int32_t(i);
+    }
+}
+
+void AgentNeighbourSnapshot::RefreshBodies(const std::vector<uint8_t>& moved, const std::vector<Body>& refreshed) {
+    for (size_t at = 0; at < moved.size(); ++at) {
+        if (!moved[at]) continue;
+        const Body& now = refreshed[at];
+        const int32_t slot = SlotOf(now.entity);
+        // Left out before or now: the list itself changes, so take it again.
+        if (slot < 0 || !Keeps(now.footprint)) {
+            CaptureBodies();
+            return;
+        }
+        bodies_[size_t(slot)].footprint = now.footprint;
+    }
+    BuildBodyGrid();
+}
+
+void AgentNeighbourSnapshot::BuildBodyGrid() {
     float largest = 0.0f;
     points_.clear();
     for (const Body& b : bodies_) {

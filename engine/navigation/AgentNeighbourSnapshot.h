@@ -5,7 +5,9 @@
 #include "engine/ecs/Ecs.h"
 #include "engine/navigation/AgentCellGrid.h"
 #include "engine/navigation/AgentFootprint.h"
+#include "engine/navigation/AgentBody.h"
 #include "engine/navigation/AgentShape.h"
+#include "engine/navigation/ScheduleParallelPair.h"
 #include "engine/physics/PhysicsCollider.h"
 #include "engine/transforms/TransformComponents.h"
 
@@ -35,9 +37,30 @@ public:
     // Read the agents as they stand now.
     void CaptureWalkers();
     void CaptureBodies();
+    // Both at once, in one fork-join.
+    void Capture();
+    // The walkers, while `job` runs over `query` on the same workers. The job must not move a
+    // walker nor read this snapshot's walkers.
+    template <class Job>
+    void CaptureWalkersAlongside(Job& job, const EntityQuery& query);
+    // After bodies moved: `moved` marks, by place in the body query, those whose entry in
+    // `refreshed` holds where they stand now; the rest stand where they were captured. Gives the
+    // same snapshot as CaptureBodies would, taking it again only when a body joins or leaves.
+    void RefreshBodies(const std::vector<uint8_t>& moved, const std::vector<Body>& refreshed);
+
+    // The snapshot's entry for a body, or null when the capture left it out.
+    const Body* FindBody(Entity e) const {
+        const int32_t slot = SlotOf(e);
+        return slot < 0 ? nullptr : &bodies_[size_t(slot)];
+    }
+    // Whether a footprint is one the capture keeps.
+    static bool Keeps(const AgentFootprint& f) { return f.IsFinite() && !(f.IsCircle() && !(f.Rounding > 0.0f)); }
 
     // The footprint of a body agent (the same one the snapshot holds for it).
     static AgentFootprint FootprintOf(const PhysicsCollider* collider, const AgentShape& shape,
+                                      const LocalTransform& transform);
+    // The same, for an agent entity with or without a collider (read in place, not copied).
+    static AgentFootprint FootprintOf(const EntityManager& manager, Entity e, const AgentShape& shape,
                                       const LocalTransform& transform);
 
     // visit(const Walker&) for every walker that can touch a circle of the largest walker radius at p.
@@ -65,17 +88,48 @@ public:
     float LargestWalker() const { return largestWalker_; }
 
 private:
+    int32_t SlotOf(Entity e) const {
+        if (e.Index < 0 || size_t(e.Index) >= bodySlot_.size()) return -1;
+        const int32_t slot = bodySlot_[size_t(e.Index)];
+        return slot >= 0 && size_t(slot) < bodies_.size() && bodies_[size_t(slot)].entity == e ? slot : -1;
+    }
+    struct CaptureWalkersJob {
+        Walker* out;
+        uint8_t* kept;
+        void Execute(Entity e, SortKey at, const LocalTransform& transform, const AgentShape& shape, const AgentBody& body) const;
+    };
+    struct CaptureBodiesJob {
+        Body* out;
+        uint8_t* kept;
+        const EntityManager* manager;
+        void Execute(Entity e, SortKey at, const LocalTransform& transform, const AgentShape& shape, const AgentBody& body) const;
+    };
+    CaptureWalkersJob StartWalkers();
+    void FinishWalkers();
+    CaptureBodiesJob StartBodies();
+    void FinishBodies();
+    void IndexBodies();
+    void BuildBodyGrid();
+
     EntityQuery walkerQuery_;
     EntityQuery bodyQuery_;
-    ComponentLookup<PhysicsCollider> colliders_;
     std::vector<Walker> walkers_;
     std::vector<Body> bodies_;
     std::vector<float2> points_;
-    std::vector<uint8_t> kept_;
+    std::vector<uint8_t> walkerKept_;
+    std::vector<uint8_t> bodyKept_;
+    std::vector<int32_t> bodySlot_;  // per entity index, its body's place in bodies_ (checked)
     AgentCellGrid walkerCells_;
     AgentCellGrid bodyCells_;
     float largestWalker_ = 0.0f;
     float largestBody_ = 0.0f;
 };
+
+template <class Job>
+void AgentNeighbourSnapshot::CaptureWalkersAlongside(Job& job, const EntityQuery& query) {
+    CaptureWalkersJob walkers = StartWalkers();
+    ScheduleParallelPair(walkers, walkerQuery_, job, query);
+    FinishWalkers();
+}
 
 }  // namespace eng

@@ -22,14 +22,18 @@ float ShareOf(bool selfStopped, bool otherStopped) {
 
 struct PartBodiesJob {
     const AgentNeighbourSnapshot* snapshot;
-    const ComponentLookup<PhysicsCollider>* colliders;
+    const EntityManager* manager;
     std::atomic<bool>* anyMoved;
+    // Per place in the query: whether the body moved, and then where it stands now.
+    uint8_t* moved;
+    Body* refreshed;
 
-    void Execute(Entity self, LocalTransform& transform, const AgentShape& shape, const AgentBody& body) const {
+    void Execute(Entity self, SortKey at, LocalTransform& transform, const AgentShape& shape, const AgentBody& body) const {
+        moved[at.Value] = 0;
         if (!shape.HasKnownType()) return;
-        PhysicsCollider collider;
-        const bool solid = colliders->TryGetComponent(self, collider) && collider.ShapeCount > 0;
-        const AgentFootprint own = AgentNeighbourSnapshot::FootprintOf(solid ? &collider : nullptr, shape, transform);
+        // The snapshot was just taken from this very transform.
+        const Body* captured = snapshot->FindBody(self);
+        const AgentFootprint own = captured ? captured->footprint : AgentNeighbourSnapshot::FootprintOf(*manager, self, shape, transform);
         if (!own.IsFinite()) return;
         float2 move(0.0f);
         snapshot->ForEachBodyNear(own.Centre, [&](const Body& other) {
@@ -41,6 +45,8 @@ struct PartBodiesJob {
         if (move.x != 0.0f || move.y != 0.0f) {
             transform.Position += shape.FromPlane(move);
             anyMoved->store(true, std::memory_order_relaxed);
+            moved[at.Value] = 1;
+            refreshed[at.Value] = {self, AgentNeighbourSnapshot::FootprintOf(*manager, self, shape, transform), shape.Type, body.IsStopped};
         }
     }
 };
@@ -93,26 +99,36 @@ void AgentOverlapSystem::OnCreate() {
                   .WithAllRW<LocalTransform>()
                   .WithAll<AgentShape, AgentBody, AgentCustomLocomotionTag>()
                   .Build(GetEntityManager());
-    colliders_ = ComponentLookup<PhysicsCollider>(GetEntityManager());
     snapshot_.Create(GetEntityManager());
 }
 
 void AgentOverlapSystem::OnUpdate() {
-    colliders_.Update(GetEntityManager());
     bool bodiesCaptured = false;
     std::atomic<bool> anyMoved{false};
+    const float largestWalker = snapshot_.LargestWalker();
     if (!bodies_.IsEmpty()) {
         snapshot_.CaptureBodies();
         bodiesCaptured = true;
-        PartBodiesJob bodies{&snapshot_, &colliders_, &anyMoved};
-        ScheduleParallel(bodies, bodies_);
+        const size_t count = size_t(bodies_.CalculateEntityCount());
+        moved_.resize(count);
+        refreshed_.resize(count);
+        PartBodiesJob bodies{&snapshot_, &GetEntityManager(), &anyMoved, moved_.data(), refreshed_.data()};
+        // Bodies part from bodies while the walkers are read: neither touches the other.
+        if (walkers_.IsEmpty()) {
+            ScheduleParallel(bodies, bodies_);
+            return;
+        }
+        snapshot_.CaptureWalkersAlongside(bodies, bodies_);
+    } else {
+        if (walkers_.IsEmpty()) return;
+        snapshot_.CaptureWalkers();
     }
-    if (walkers_.IsEmpty()) return;
-    const float largestWalker = snapshot_.LargestWalker();
-    snapshot_.CaptureWalkers();
     // Where the bodies stand now: taken again only if one moved, or if the walkers' reach changed
     // the grid the bodies are searched in.
-    if (!bodiesCaptured || anyMoved.load() || snapshot_.LargestWalker() != largestWalker) snapshot_.CaptureBodies();
+    if (!bodiesCaptured)
+        snapshot_.CaptureBodies();
+    else if (anyMoved.load() || snapshot_.LargestWalker() != largestWalker)
+        snapshot_.RefreshBodies(moved_, refreshed_);
     PartWalkersJob walkers{&snapshot_};
     ScheduleParallel(walkers, walkers_);
 }

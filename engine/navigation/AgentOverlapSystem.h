@@ -26,8 +26,9 @@ public:
 private:
     EntityQuery walkers_;
     EntityQuery bodies_;
-    ComponentLookup<PhysicsCollider> colliders_;
     AgentNeighbourSnapshot snapshot_;
+    std::vector<uint8_t> moved_;
+    std::vector<AgentNeighbourSnapshot::Body> refreshed_;
 };
 
 }  // namespace eng

@@ -7,6 +7,7 @@
 #include "engine/navigation/AgentDetourSystem.h"
 #include "engine/navigation/AgentCustomLocomotionTag.h"
 #include "engine/navigation/AgentLocomotion.h"
+#include "engine/navigation/ScheduleParallelPair.h"
 #include "engine/transforms/TransformComponents.h"
 
 namespace eng {
@@ -77,13 +78,13 @@ struct SteerWalkerJob {
 
 struct SteerBodyJob {
     const AgentNeighbourSnapshot* snapshot;
-    const ComponentLookup<PhysicsCollider>* colliders;
+    const EntityManager* manager;
 
     void Execute(Entity self, AgentBody& body, const AgentShape& shape, const LocalTransform& transform) const {
         if (body.IsStopped || !shape.HasKnownType()) return;
-        PhysicsCollider collider;
-        const bool solid = colliders->TryGetComponent(self, collider) && collider.ShapeCount > 0;
-        AgentFootprint own = AgentNeighbourSnapshot::FootprintOf(solid ? &collider : nullptr, shape, transform);
+        // Nothing has moved since the snapshot was taken: its entry is this body as it stands.
+        const Body* captured = snapshot->FindBody(self);
+        AgentFootprint own = captured ? captured->footprint : AgentNeighbourSnapshot::FootprintOf(*manager, self, shape, transform);
         if (!own.IsFinite()) return;
         // Widened, so that bodies turn aside before they touch.
         own.Rounding += AgentNeighbourSnapshot::BodyClearance;
@@ -113,24 +114,21 @@ void AgentSeparationSystem::OnCreate() {
                   .WithAllRW<AgentBody>()
                   .WithAll<AgentShape, LocalTransform, AgentCustomLocomotionTag>()
                   .Build(GetEntityManager());
-    colliders_ = ComponentLookup<PhysicsCollider>(GetEntityManager());
     snapshot_.Create(GetEntityManager());
 }
 
 void AgentSeparationSystem::OnUpdate() {
     if (walkers_.IsEmpty() && bodies_.IsEmpty()) return;
-    colliders_.Update(GetEntityManager());
     AgentDetourSystem* pathing = GetWorld().GetExistingSystem<AgentDetourSystem>();
     const AgentNeighbourSnapshot* snapshot = pathing ? pathing->TakeSnapshot() : nullptr;
     if (!snapshot) {
-        snapshot_.CaptureWalkers();
-        snapshot_.CaptureBodies();
+        snapshot_.Capture();
         snapshot = &snapshot_;
     }
+    // Each writes only its own agents' force: both in one fork-join.
     SteerWalkerJob walkers{snapshot};
-    ScheduleParallel(walkers, walkers_);
-    SteerBodyJob bodies{snapshot, &colliders_};
-    ScheduleParallel(bodies, bodies_);
+    SteerBodyJob bodies{snapshot, &GetEntityManager()};
+    ScheduleParallelPair(walkers, walkers_, bodies, bodies_);
 }
 
 }  // namespace eng

@@ -27,7 +27,6 @@ public:
 private:
     EntityQuery walkers_;
     EntityQuery bodies_;
-    ComponentLookup<PhysicsCollider> colliders_;
     AgentNeighbourSnapshot snapshot_;
 };
 

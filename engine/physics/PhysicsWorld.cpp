@@ -106,11 +106,16 @@ void PhysicsWorld::Clear() {
     m_Bodies.clear();
     m_BodyBounds.clear();
     m_Shapes.clear();
+    m_SizedBodies = 0;
     m_Built = false;
     m_Dims = glm::ivec3(0);
     m_CellStart.clear();
     m_Blocks.clear();
     m_LargeBodies.clear();
+}
+
+float PhysicsWorld::SizeOf(const Body& body, const Bounds& b) {
+    return body.ShapeCount == 0 ? NAN : std::max({b.Max[0] - b.Min[0], b.Max[1] - b.Min[1], b.Max[2] - b.Min[2]});
 }
 
 bool PhysicsWorld::PlaceBody(Body& body, Bounds& bounds, const float4x4& localToWorld,
@@ -190,10 +195,20 @@ void PhysicsWorld::AddBodies(const BodySource* bodies, int32_t count) {
         shapeCount += placed[i].ShapeCount;
     }
     m_Shapes.resize(size_t(shapeCount));
+    // Each body's size for Build's cell size is taken while its bounds are at hand, as long as
+    // every body before it has one.
+    const bool sized = m_SizedBodies == int32_t(first);
+    if (sized) {
+        m_Sizes.resize(first + size_t(count));
+        m_SizedBodies = int32_t(first) + count;
+    }
     ForBatches(count, 256, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i)
-            PlaceBody(placed[i], m_BodyBounds[first + size_t(i)], *bodies[i].LocalToWorld, *bodies[i].Collider,
+        for (int i = begin; i < end; ++i) {
+            Bounds& bounds = m_BodyBounds[first + size_t(i)];
+            PlaceBody(placed[i], bounds, *bodies[i].LocalToWorld, *bodies[i].Collider,
                       m_Shapes.data() + placed[i].FirstShape);
+            if (sized) m_Sizes[first + size_t(i)] = SizeOf(placed[i], bounds);
+        }
     });
 }
 
@@ -210,15 +225,15 @@ void PhysicsWorld::Build() {
 
     // Cell size: from the median body size unless set. Sizes per body in parallel (NaN for an
     // empty body), then the empty ones left out.
+    // Bodies added together have theirs already.
+    const int32_t alreadySized = std::min(m_SizedBodies, bodyCount);
+    m_SizedBodies = 0;  // the list is compacted below
     m_Sizes.resize(size_t(bodyCount));
-    ForBatches(bodyCount, 2048, [&](int begin, int end) {
-        for (int32_t i = begin; i < end; ++i) {
-            const Bounds& b = m_BodyBounds[size_t(i)];
-            m_Sizes[size_t(i)] = m_Bodies[size_t(i)].ShapeCount == 0
-                                     ? NAN
-                                     : std::max({b.Max[0] - b.Min[0], b.Max[1] - b.Min[1], b.Max[2] - b.Min[2]});
-        }
-    });
+    if (alreadySized < bodyCount)
+        ForBatches(bodyCount - alreadySized, 2048, [&](int begin, int end) {
+            for (int32_t i = alreadySized + begin; i < alreadySized + end; ++i)
+                m_Sizes[size_t(i)] = SizeOf(m_Bodies[size_t(i)], m_BodyBounds[size_t(i)]);
+        });
     size_t sized = 0;
     for (int32_t i = 0; i < bodyCount; ++i)
         if (m_Bodies[size_t(i)].ShapeCount != 0) m_Sizes[sized++] = m_Sizes[size_t(i)];

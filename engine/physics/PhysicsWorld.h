@@ -85,6 +85,8 @@ private:
     struct ShapeRoom;
     static bool PlaceBody(Body& body, Bounds& bounds, const float4x4& localToWorld, const PhysicsCollider& collider,
                           ShapeRoom* shapes);
+    // Largest extent of a body's bounds; NaN for an empty body.
+    static float SizeOf(const Body& body, const Bounds& bounds);
     void CountCells(int32_t rowBegin, int32_t rowEnd);
     void FillCells(int32_t rowBegin, int32_t rowEnd);
     void RayBody(int32_t bodyIndex, const shapetests::QueryRay& ray, RayBest& best) const;
@@ -146,6 +148,7 @@ private:
     // Build's scratch, kept for its capacity.
     std::vector<CellRange> m_BodyCells;  // per body, its cells (X0 < 0: none)
     std::vector<float> m_Sizes;
+    int32_t m_SizedBodies = 0;  // leading bodies whose size m_Sizes holds (set by AddBodies)
     std::vector<Bounds> m_BatchBounds;  // per batch of bodies, the grid bodies' bounds
     std::vector<int32_t> m_CellFill;  // per cell, its entry count, then the next slot to fill
 };

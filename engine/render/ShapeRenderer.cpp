@@ -342,6 +342,57 @@ bool ShapeRenderer::Initialise(std::string& error) {
     return true;
 }
 
+// What preparing a cast shape needs of the frame.
+struct ShapeRenderer::CastFrame {
+    float4x4 viewProjection;
+    float3 cameraPosition;
+    float3 forward;
+    float3 toLight;
+    float3 rayPerX, rayPerY, rayAt0;
+    float2 viewport;
+    float maxPointSize;
+};
+
+ShapeRenderer::PreparedShape ShapeRenderer::Prepare(const CastFrame& frame, ShapeKind kind,
+                                                    const ShapeInstance& instance) {
+    PreparedShape out{};
+    float4 rect;
+    if (!ScreenRect(frame.viewProjection, instance.model, rect)) {
+        out.form = CastForm::Culled;
+        return out;
+    }
+    const float3 c0 = instance.model[0], c1 = instance.model[1], c2 = instance.model[2];
+    const float3 size = math::max(float3(math::length(c0), math::length(c1), math::length(c2)), float3(1e-20f));
+    const float3 half = size * 0.5f;
+    // A capsule no taller than wide is an ellipsoid: cast it as one.
+    const float radius = std::min(half.x, half.z);
+    const bool roundCapsule = kind == ShapeKind::Capsule && half.y > radius;
+    out.kind = kind == ShapeKind::Capsule && !roundCapsule ? ShapeKind::Sphere : kind;
+    // Rows of the inverse rotation, then the cast frame's scale.
+    const float3 r0 = c0 / size.x, r1 = c1 / size.y, r2 = c2 / size.z;
+    const float3 scale = roundCapsule ? float3(1.0f) : 1.0f / half;
+    auto local = [&](float3 v) { return float3(math::dot(r0, v), math::dot(r1, v), math::dot(r2, v)); };
+    auto cast = [&](float3 v) { return local(v) * scale; };
+    CastShape& shape = out.shape;
+    shape.origin = float4(cast(frame.cameraPosition - float3(instance.model[3])), roundCapsule ? radius : 0.0f);
+    shape.forward = float4(local(frame.forward) / scale, roundCapsule ? half.y - radius : 0.0f);
+    shape.toLight = float4(local(frame.toLight), 0.0f);
+    // The w carry the scale: it also turns a normal of the cast frame into the unscaled one.
+    shape.rayPerX = float4(cast(frame.rayPerX), scale.x);
+    shape.rayPerY = float4(cast(frame.rayPerY), scale.y);
+    shape.rayAt0 = float4(cast(frame.rayAt0), scale.z);
+    shape.colour = instance.colour;
+    shape.screenRect = rect;
+    // A point costs the front end least, but its square (sized as the vertex shader does) may
+    // cover far more than the rectangle, and every covered pixel is ray cast.
+    const float2 pixels = (float2(rect.z, rect.w) - float2(rect.x, rect.y)) * 0.5f * frame.viewport;
+    const float square = std::ceil(std::max(pixels.x, pixels.y)) + 2.0f;
+    const bool point =
+        square <= frame.maxPointSize && square * square <= 2.5f * (pixels.x + 2.0f) * (pixels.y + 2.0f);
+    out.form = point ? CastForm::Point : CastForm::Rectangle;
+    return out;
+}
+
 void ShapeRenderer::ReserveRectangleIndices(size_t rectangles) {
     if (rectangles <= rectangleIndexCapacity_) return;
     const size_t capacity = std::max(rectangles, rectangleIndexCapacity_ * 2);
@@ -455,54 +506,51 @@ void ShapeRenderer::EndFrame() {
 
     // Shapes before the ground: the ground's shader leaves depth alone, so the GL tests depth
     // before shading it and skips what the shapes hide. Cast shapes are tested after shading.
+    // Each shape is prepared on its own (on several threads when a parallel loop is given),
+    // then they go into their batches in the order they came.
+    std::array<size_t, CastKindCount + 1> firstOf{};
+    for (int k = 0; k < CastKindCount; ++k) firstOf[size_t(k) + 1] = firstOf[size_t(k)] + pending_[size_t(CastKinds[k])].size();
+    prepared_.resize(firstOf[CastKindCount]);
+    struct Work {
+        CastFrame frame;
+        const std::array<std::vector<ShapeInstance>, ShapeKindCount>* pending;
+        const std::array<size_t, CastKindCount + 1>* firstOf;
+        PreparedShape* prepared;
+    };
+    const Work work{CastFrame{viewProjection, camera_.position, forward, toLight, rayPerX, rayPerY, rayAt0, viewport,
+                              maxPointSize_},
+                    &pending_, &firstOf, prepared_.data()};
+    // One pointer captured: the loop body fits in the std::function without allocating.
+    const auto prepareRange = [w = &work](int begin, int end) {
+        int k = 0;
+        for (int i = begin; i < end; ++i) {
+            while (size_t(i) >= (*w->firstOf)[size_t(k) + 1]) ++k;
+            const ShapeInstance& instance = (*w->pending)[size_t(CastKinds[k])][size_t(i) - (*w->firstOf)[size_t(k)]];
+            w->prepared[i] = Prepare(w->frame, CastKinds[k], instance);
+        }
+    };
+    constexpr int PrepareBatch = 256;
+    const int total = int(prepared_.size());
+    if (parallelFor_ && total > PrepareBatch) {
+        parallelFor_(total, PrepareBatch, prepareRange);
+    } else {
+        prepareRange(0, total);
+    }
     for (int k = 0; k < CastKindCount; ++k) {
         points_[size_t(k)].clear();
         rectangles_[size_t(k)].clear();
     }
-    for (int k = 0; k < CastKindCount; ++k) {
-        for (const ShapeInstance& instance : pending_[size_t(CastKinds[k])]) {
-            float4 rect;
-            if (!ScreenRect(viewProjection, instance.model, rect)) {
-                stats_.culled += 1;
-                continue;
-            }
-            const float3 c0 = instance.model[0], c1 = instance.model[1], c2 = instance.model[2];
-            const float3 size = math::max(float3(math::length(c0), math::length(c1), math::length(c2)),
-                                          float3(1e-20f));
-            const float3 half = size * 0.5f;
-            // A capsule no taller than wide is an ellipsoid: cast it as one.
-            ShapeKind castKind = CastKinds[k];
-            const float radius = std::min(half.x, half.z);
-            const bool roundCapsule = castKind == ShapeKind::Capsule && half.y > radius;
-            if (castKind == ShapeKind::Capsule && !roundCapsule) castKind = ShapeKind::Sphere;
-            // Rows of the inverse rotation, then the cast frame's scale.
-            const float3 r0 = c0 / size.x, r1 = c1 / size.y, r2 = c2 / size.z;
-            const float3 scale = roundCapsule ? float3(1.0f) : 1.0f / half;
-            auto local = [&](float3 v) { return float3(math::dot(r0, v), math::dot(r1, v), math::dot(r2, v)); };
-            auto cast = [&](float3 v) { return local(v) * scale; };
-            CastShape shape;
-            shape.origin = float4(cast(camera_.position - float3(instance.model[3])),
-                                  roundCapsule ? radius : 0.0f);
-            shape.forward = float4(local(forward) / scale, roundCapsule ? half.y - radius : 0.0f);
-            shape.toLight = float4(local(toLight), 0.0f);
-            // The w carry the scale: it also turns a normal of the cast frame into the unscaled one.
-            shape.rayPerX = float4(cast(rayPerX), scale.x);
-            shape.rayPerY = float4(cast(rayPerY), scale.y);
-            shape.rayAt0 = float4(cast(rayAt0), scale.z);
-            shape.colour = instance.colour;
-            shape.screenRect = rect;
-            // A point costs the front end least, but its square (sized as the vertex shader does)
-            // may cover far more than the rectangle, and every covered pixel is ray cast.
-            const float2 pixels = (float2(rect.z, rect.w) - float2(rect.x, rect.y)) * 0.5f * viewport;
-            const float square = std::ceil(std::max(pixels.x, pixels.y)) + 2.0f;
-            const bool point = square <= maxPointSize_ &&
-                               square * square <= 2.5f * (pixels.x + 2.0f) * (pixels.y + 2.0f);
-            if (point) {
-                points_[size_t(castKind)].push_back(shape);
-            } else {
-                for (int corner = 0; corner < 4; ++corner)
-                    rectangles_[size_t(castKind)].push_back(shape);
-            }
+    for (const PreparedShape& p : prepared_) {
+        switch (p.form) {
+        case CastForm::Culled:
+            stats_.culled += 1;
+            break;
+        case CastForm::Point:
+            points_[size_t(p.kind)].push_back(p.shape);
+            break;
+        case CastForm::Rectangle:
+            for (int corner = 0; corner < 4; ++corner) rectangles_[size_t(p.kind)].push_back(p.shape);
+            break;
         }
     }
     for (int k = 0; k < CastKindCount; ++k) {

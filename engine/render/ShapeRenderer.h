@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -76,6 +77,15 @@ public:
     void DrawLines(std::span<const LineVertex> vertices);
     void EndFrame();
 
+    // Runs body(begin, end) over batches that cover [0, count), on any threads, and returns
+    // once all have run: a job system's parallel loop.
+    using ParallelFor = void (*)(int count, int batchSize, const std::function<void(int, int)>& body);
+    // Lets EndFrame prepare the shapes for the GPU on several threads (each shape on its own, so
+    // the frame comes out the same); without one it prepares them on the calling thread.
+    void SetParallelFor(ParallelFor parallelFor) { parallelFor_ = parallelFor; }
+
+    // The camera of the frame begun last (what those handing over shapes may judge sizes by).
+    const Camera& FrameCamera() const { return camera_; }
     const ShapeRendererStats& LastFrameStats() const { return stats_; }
 
 private:
@@ -98,6 +108,17 @@ private:
         float4 colour;
         float4 screenRect;
     };
+    // A cast shape as EndFrame prepares it: dropped (off screen), or sent as a point or a
+    // rectangle of the kind it is cast as (a capsule no taller than wide goes as a sphere).
+    enum class CastForm : uint8_t { Culled, Point, Rectangle };
+    struct PreparedShape {
+        CastShape shape;
+        ShapeKind kind;
+        CastForm form;
+    };
+    struct CastFrame;
+    static PreparedShape Prepare(const CastFrame& frame, ShapeKind kind, const ShapeInstance& instance);
+
     struct CastUniforms {
         int viewportSize = -1;
         int points = -1;
@@ -134,6 +155,8 @@ private:
     // This frame's cast shapes by kind: one record per point, four per rectangle.
     std::array<std::vector<CastShape>, CastKindCount> points_;
     std::array<std::vector<CastShape>, CastKindCount> rectangles_;
+    std::vector<PreparedShape> prepared_;  // this frame's cast shapes, kinds in order
+    ParallelFor parallelFor_ = nullptr;
     ShapeRendererStats stats_;
 };
 

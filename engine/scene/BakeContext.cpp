@@ -76,6 +76,11 @@ int32_t BakeContext::FoldIndexOf(const GameObject* object) const {
     return it == folded_.end() ? 0 : it->second.index;
 }
 
+const GameObject* BakeContext::FoldedInto(const GameObject* object) const {
+    auto it = folded_.find(object);
+    return it == folded_.end() ? nullptr : it->second.into;
+}
+
 void BakeContext::Warn(const GameObject* object, const std::string& message) {
     std::string line = object ? PathOf(TreeRootOf(*object)) + ": " + PathOf(*object) + ": " + message : message;
     warnings_.push_back(line);

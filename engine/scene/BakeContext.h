@@ -47,6 +47,8 @@ public:
     void Fold(const GameObject& object, const GameObject& into, int32_t index);
     // The index `object` was folded with; 0 for an object with its own entity.
     int32_t FoldIndexOf(const GameObject* object) const;
+    // The object whose entity `object` was folded into; null for an object with its own entity.
+    const GameObject* FoldedInto(const GameObject* object) const;
 
     EntityManager& Manager() { return manager_; }
     void Warn(const GameObject* object, const std::string& message);

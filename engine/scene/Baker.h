@@ -87,6 +87,9 @@ protected:
     void Fold(const GameObject& descendant, int32_t index);
     // The part index the object being baked was folded with; 0 when it has its own entity.
     int32_t FoldIndex() const;
+    // Where the object being baked stands in its entity's space: a folded part's rest place in
+    // the object it was folded into; identity for an object with its own entity.
+    float4x4 PlacementInEntity() const;
     // A load-time warning that names the template being built.
     void Warn(const std::string& message);
     EntityManager& Manager();
@@ -116,6 +119,12 @@ void Baker<TAuthoring>::Fold(const GameObject& descendant, int32_t index) {
 template <class TAuthoring>
 int32_t Baker<TAuthoring>::FoldIndex() const {
     return context_->FoldIndexOf(object_);
+}
+template <class TAuthoring>
+float4x4 Baker<TAuthoring>::PlacementInEntity() const {
+    const GameObject* into = context_->FoldedInto(object_);
+    if (!into) return float4x4(1.0f);
+    return math::inverse(into->GetTransform().LocalToWorld()) * object_->GetTransform().LocalToWorld();
 }
 template <class TAuthoring>
 void Baker<TAuthoring>::Warn(const std::string& message) {

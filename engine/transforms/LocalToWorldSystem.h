@@ -12,8 +12,12 @@ public:
     void OnCreate() override;
     void OnUpdate() override;
 
+    // The literal walk, on one thread: every root's matrix, then every root's Child buffer,
+    // depth first. Tests hold the update to it.
+    static void UpdateFromRoots(EntityManager& em);
+
 private:
-    EntityQuery roots_, rootsWithChildren_;
+    EntityQuery roots_, children_;
 };
 
 }  // namespace eng

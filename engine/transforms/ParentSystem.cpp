@@ -3,18 +3,28 @@
 #include <algorithm>
 #include <atomic>
 
+#include "engine/ecs/ChunkJob.h"
 #include "engine/ecs/EntityJob.h"
 
 namespace eng {
 
 namespace {
 
-// Drops the entries of destroyed children; each parent's buffer is its own, so parents go in parallel.
+// Drops the entries of destroyed children; each parent's buffer is its own, so parents go in
+// parallel. Every buffer is a heap block of its own, so the ones a few parents ahead are asked
+// for early.
 struct DropDestroyedChildrenJob {
     const EntityManager* em;
-    void Execute(DynamicBuffer<Child> buffer) const {
-        for (int i = buffer.Length() - 1; i >= 0; --i)
-            if (!em->Exists(buffer[i].Value)) buffer.RemoveAt(i);
+    void Execute(Chunk& chunk, int, int begin, int end) const {
+        BufferHeader* buffers = ChunkBuffers<Child>(chunk);
+        constexpr int Ahead = 8;
+        for (int i = begin; i < std::min(end, begin + Ahead); ++i) __builtin_prefetch(buffers[i].data);
+        for (int i = begin; i < end; ++i) {
+            if (i + Ahead < end) __builtin_prefetch(buffers[i + Ahead].data);
+            DynamicBuffer<Child> buffer(buffers + i);
+            for (int k = buffer.Length() - 1; k >= 0; --k)
+                if (!em->Info(buffer[k].Value)) buffer.RemoveAt(k);  // Exists, inlined for the sweep
+        }
     }
 };
 
@@ -127,7 +137,7 @@ void ParentSystem::OnUpdate() {
     }
     // Destroyed children leave stale entries behind.
     DropDestroyedChildrenJob drop{&em};
-    ScheduleParallel(drop, parents_);
+    ScheduleParallelChunks(drop, parents_);
 }
 
 }  // namespace eng

@@ -8,7 +8,8 @@
 #include "engine/transforms/TransformComponents.h"
 
 // Chooses the infantry clips from the previous frame's movement and combat decisions and from
-// this frame's deaths. Its four jobs run one after the other; the last request of an update stands.
+// this frame's deaths: walking, then firing, then reloading for the living, dying for the dead;
+// the last request of an update stands.
 class AnimationSetterSystem : public eng::SystemBase {
 public:
     using UpdateInGroup = PlayingStateSystemGroup;
@@ -19,9 +20,7 @@ public:
     void OnUpdate() override;
 
 private:
-    eng::EntityQuery MovingAnimQuery;
-    eng::EntityQuery FiringAnimQuery;
-    eng::EntityQuery DyingAnimQuery;
+    eng::EntityQuery InfantryQuery;
     eng::ComponentLookup<eng::LocalToWorld> entitiesWithPositions;
     eng::ComponentLookup<DeadTag> deadEntities;
 };

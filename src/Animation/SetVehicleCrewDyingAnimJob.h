@@ -14,15 +14,21 @@ struct SetVehicleCrewDyingAnimJob {
     void Execute(eng::Entity entity, eng::AnimatorControl& control, eng::AnimatorControlState& state) const {
         eng::Parent link;
         if (!entitiesWithParents.TryGetComponent(entity, link)) return;
-        eng::Entity p = link.Value;
+        if (AncestorDead(link.Value)) SetDying(control, state);
+    }
+
+    // Whether `p` or one of its ancestors is dead.
+    bool AncestorDead(eng::Entity p) const {
+        eng::Parent link;
         while (true) {
-            if (deadEntities.HasComponent(p)) {
-                constexpr int dying = int(VehicleCrewAnimationState::Dying);
-                if (!eng::Animator::IsSameClip(control, dying)) RunAnimationRequest(control, state, dying);
-                return;
-            }
-            if (!entitiesWithParents.TryGetComponent(p, link)) return;
+            if (deadEntities.HasComponent(p)) return true;
+            if (!entitiesWithParents.TryGetComponent(p, link)) return false;
             p = link.Value;
         }
+    }
+
+    static void SetDying(eng::AnimatorControl& control, eng::AnimatorControlState& state) {
+        constexpr int dying = int(VehicleCrewAnimationState::Dying);
+        if (!eng::Animator::IsSameClip(control, dying)) RunAnimationRequest(control, state, dying);
     }
 };

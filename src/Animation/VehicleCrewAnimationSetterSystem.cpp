@@ -2,12 +2,37 @@
 
 #include "Animation/SetVehicleCrewDyingAnimJob.h"
 #include "Animation/VehicleCrewAnimationTag.h"
+#include "engine/ecs/ChunkJob.h"
+
+namespace {
+// A figure without a parent is never asked for, so the query holds only linked figures and the
+// link comes from the chunk. Figures of one vehicle sit side by side and share the answer of the
+// walk up from their parent, so it is taken once for a run of them.
+struct SetCrewDyingAnimsJob {
+    SetVehicleCrewDyingAnimJob walk;
+
+    void Execute(eng::Chunk& chunk, int, int begin, int end) const {
+        auto* controls = eng::ChunkColumn<eng::AnimatorControl>(chunk);
+        auto* states = eng::ChunkColumn<eng::AnimatorControlState>(chunk);
+        const auto* parents = eng::ChunkColumn<const eng::Parent>(chunk);
+        eng::Entity lastParent = eng::Entity::Null();
+        bool dead = false;
+        for (int i = begin; i < end; ++i) {
+            if (i == begin || !(parents[i].Value == lastParent)) {
+                lastParent = parents[i].Value;
+                dead = walk.AncestorDead(lastParent);
+            }
+            if (dead) walk.SetDying(controls[i], states[i]);
+        }
+    }
+};
+}  // namespace
 
 void VehicleCrewAnimationSetterSystem::OnCreate() {
     auto& em = GetEntityManager();
     crewQuery_ = eng::QueryBuilder()
                      .WithAllRW<eng::AnimatorControl, eng::AnimatorControlState>()
-                     .WithAll<VehicleCrewAnimationTag>()
+                     .WithAll<VehicleCrewAnimationTag, eng::Parent>()
                      .Build(em);
     deadEntities = eng::ComponentLookup<DeadTag>(em);
     entitiesWithParents = eng::ComponentLookup<eng::Parent>(em);
@@ -17,6 +42,6 @@ void VehicleCrewAnimationSetterSystem::OnUpdate() {
     auto& em = GetEntityManager();
     deadEntities.Update(em);
     entitiesWithParents.Update(em);
-    SetVehicleCrewDyingAnimJob job{deadEntities, entitiesWithParents};
-    eng::ScheduleParallel(job, crewQuery_);
+    SetCrewDyingAnimsJob job{{deadEntities, entitiesWithParents}};
+    eng::ScheduleParallelChunks(job, crewQuery_);
 }

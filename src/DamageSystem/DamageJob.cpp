@@ -24,6 +24,8 @@ void DamageJob::DamageVictim(eng::Entity victim, const ShellComponent& shell, st
 
 void DamageJob::Execute(eng::Entity entity, eng::SortKey sortKey, ShellComponent& shell,
                         const eng::LocalToWorld& transform) {
+    std::vector<Hit>& hits = (*hitsByShell)[size_t(sortKey.Value)];
+    hits.clear();  // the slot holds the hits of an earlier update
     const eng::float3 position = transform.Position();
     // The first update only samples: the shell's world matrix was set at the muzzle last frame.
     if (!shell.shellInited) {
@@ -37,10 +39,10 @@ void DamageJob::Execute(eng::Entity entity, eng::SortKey sortKey, ShellComponent
     eng::RaycastHit hit;
     if (!physicsWorld || !physicsWorld->CastRay(eng::RaycastInput{start, position}, hit)) return;
 
-    std::vector<Hit>& hits = (*hitsByShell)[size_t(sortKey.Value)];
     if (shell.shellType == ShellType::splash) {
-        // Full damage to every body in the sphere; the body hit counts only if it is listed.
-        std::vector<eng::OverlapHit> bodies;
+        // Full damage to every body in the sphere; the body hit counts only if it is listed. Kept
+        // per worker thread for its capacity.
+        static thread_local std::vector<eng::OverlapHit> bodies;
         physicsWorld->OverlapSphere(hit.Position, shell.splashRadius, bodies);
         for (const eng::OverlapHit& body : bodies) DamageVictim(body.Entity, shell, hits);
     } else {

@@ -22,8 +22,9 @@ struct DamageJob {
     eng::ComponentLookup<HealthComponent> entitiesWithHealth;
     eng::ComponentLookup<DeadTag> deadEntities;
     eng::ComponentLookup<ArmorComponent> armoredEntities;
-    // Per sort key, the hits of that shell; each execution writes only its own slot, and the
-    // system applies them in sort-key order so that every hit counts whatever the thread count.
+    // Per sort key, the hits of that shell; each execution empties and writes only its own slot,
+    // and the system applies them in sort-key order so that every hit counts whatever the thread
+    // count. Slots past the query's count are left alone.
     std::vector<std::vector<Hit>>* hitsByShell = nullptr;
 
     void Execute(eng::Entity entity, eng::SortKey sortKey, ShellComponent& shell, const eng::LocalToWorld& transform);

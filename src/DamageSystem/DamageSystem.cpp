@@ -21,7 +21,10 @@ void DamageSystem::OnUpdate() {
     deadEntities.Update(em);
     armoredEntities.Update(em);
 
-    std::vector<std::vector<DamageJob::Hit>> hitsByShell(size_t(shellQuery.CalculateEntityCount()));
+    // Slots keep their capacity from update to update; each execution empties its own. New slots
+    // get room for a few hits at once, so a slot's first hit does not allocate mid-battle.
+    const size_t shells = size_t(shellQuery.CalculateEntityCount());
+    for (size_t k = hitsByShell.size(); k < shells; ++k) hitsByShell.emplace_back().reserve(4);
     eng::EntityCommandBuffer ecb;
     DamageJob job{ecb.AsParallelWriter(), &eng::GetPhysicsWorld(GetWorld()), entitiesWithHealth, deadEntities,
                   armoredEntities, &hitsByShell};
@@ -29,8 +32,8 @@ void DamageSystem::OnUpdate() {
 
     // Every hit of this update is taken, in sort-key order, so several hits on one victim add up
     // and the result does not depend on how the shells were spread over the workers.
-    for (const auto& hits : hitsByShell)
-        for (const DamageJob::Hit& hit : hits) {
+    for (size_t k = 0; k < shells; ++k)
+        for (const DamageJob::Hit& hit : hitsByShell[k]) {
             HealthComponent* health = em.GetComponentPtr<HealthComponent>(hit.victim);
             const float next = health->currentHealth - hit.amount;
             if (!std::isnan(next)) health->currentHealth = next;

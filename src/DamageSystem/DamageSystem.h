@@ -1,7 +1,10 @@
 #pragma once
+#include <vector>
+
 #include "Combat/ArmorComponent.h"
 #include "Combat/DeadTag.h"
 #include "Combat/HealthComponent.h"
+#include "DamageSystem/DamageJob.h"
 #include "Gameplay/StateSystemGroups.h"
 #include "Shells/ShellSystem.h"
 #include "engine/ecs/Ecs.h"
@@ -21,4 +24,6 @@ private:
     eng::ComponentLookup<HealthComponent> entitiesWithHealth;
     eng::ComponentLookup<DeadTag> deadEntities;
     eng::ComponentLookup<ArmorComponent> armoredEntities;
+    // Per shell of the query, its hits of this update (see DamageJob).
+    std::vector<std::vector<DamageJob::Hit>> hitsByShell;
 };

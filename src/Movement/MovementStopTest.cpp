@@ -8,11 +8,10 @@ bool MovementStopTest::ShouldStop(const WeaponComponent& weapon, const eng::floa
                                   const eng::ComponentLookup<DeadTag>& deadEntities,
                                   const eng::PhysicsWorld* physicsWorld, Muzzle muzzleAt) {
     const eng::Entity target = weapon.TargetEnemy;
-    eng::LocalToWorld targetTransform;
-    if (!entitiesWithPositions.TryGetComponent(target, targetTransform) || deadEntities.HasComponent(target))
-        return false;
+    const eng::LocalToWorld* targetTransform = entitiesWithPositions.TryGetPtr(target);
+    if (!targetTransform || deadEntities.HasComponent(target)) return false;
 
-    const eng::float3 aim = targetTransform.Position() + eng::float3(0, Constants::defaltSizeOffset, 0);
+    const eng::float3 aim = targetTransform->Position() + eng::float3(0, Constants::defaltSizeOffset, 0);
     const float distance = eng::math::distance(origin, aim);
     if (distance >= weapon.attackDistance) return false;
     if (distance <= CloseRange) return true;

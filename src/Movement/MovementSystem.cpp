@@ -1,5 +1,7 @@
 #include "Movement/MovementSystem.h"
 
+#include <algorithm>
+
 #include "Combat/DeadTag.h"
 #include "Combat/TargetMovementComponent.h"
 #include "Movement/MoveJob.h"
@@ -8,17 +10,34 @@
 
 void MovementSystem::OnCreate() {
     auto& em = GetEntityManager();
-    NotDeadQuery = eng::QueryBuilder()
-                       .WithAllRW<eng::AgentBody>()
-                       .WithAll<TargetMovementComponent>()
-                       .WithNone<DeadTag>()
-                       .Build(em);
-    DeadQuery = eng::QueryBuilder().WithAllRW<eng::AgentBody>().WithAll<TargetMovementComponent, DeadTag>().Build(em);
+    AgentQuery = eng::QueryBuilder().WithAllRW<eng::AgentBody>().WithAll<TargetMovementComponent>().Build(em);
 }
 
 void MovementSystem::OnUpdate() {
-    MoveJob move;
-    eng::ScheduleParallel(move, NotDeadQuery);
-    StopDeadJob stopDead;
-    eng::ScheduleParallel(stopDead, DeadQuery);
+    // Each unit's agent is written from its own decision alone, so the living and the dead share
+    // one pass; a few cheap lines each, so the batches are large.
+    const int total = AgentQuery.CalculateEntityCount();
+    if (total == 0) return;
+    const int batch = std::max(1024, total / (eng::JobSystem::WorkerCount() * 2));
+    batches.clear();
+    const eng::TypeIndex deadType = eng::ComponentType<DeadTag>::Index();
+    AgentQuery.ForEachChunk([&](eng::Chunk& chunk, int) {
+        const bool dead = chunk.archetype->Has(deadType);
+        for (int begin = 0; begin < chunk.count; begin += batch)
+            batches.push_back({&chunk, dead, begin, std::min(chunk.count, begin + batch)});
+    });
+    const AgentBatch* all = batches.data();
+    eng::JobSystem::ParallelFor(int(batches.size()), [all](int k) {
+        const AgentBatch& b = all[k];
+        const eng::Archetype& a = *b.chunk->archetype;
+        auto* agents = reinterpret_cast<eng::AgentBody*>(b.chunk->Column(a.ColumnOf(eng::ComponentType<eng::AgentBody>::Index())));
+        const auto* decisions = reinterpret_cast<const TargetMovementComponent*>(
+            b.chunk->Column(a.ColumnOf(eng::ComponentType<TargetMovementComponent>::Index())));
+        for (int i = b.begin; i < b.end; ++i) {
+            if (b.dead)
+                StopDeadJob{}.Execute(agents[i]);
+            else
+                MoveJob{}.Execute(agents[i], decisions[i]);
+        }
+    });
 }

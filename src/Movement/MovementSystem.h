@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "Gameplay/StateSystemGroups.h"
 #include "engine/ecs/Ecs.h"
 
@@ -12,6 +14,12 @@ public:
     void OnUpdate() override;
 
 private:
-    eng::EntityQuery NotDeadQuery;
-    eng::EntityQuery DeadQuery;
+    eng::EntityQuery AgentQuery;  // living and dead units with an agent
+    // The units cut into batches for the workers, kept between frames for its capacity.
+    struct AgentBatch {
+        eng::Chunk* chunk;
+        bool dead;
+        int begin, end;
+    };
+    std::vector<AgentBatch> batches;
 };

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/ecs/JobSystem.h"
+
 namespace {
 
 bool HasNaN(const eng::float3& p) { return std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z); }
@@ -30,121 +32,205 @@ void MovementTargetCandidates::Build(const SpatialComponent& spatial,
                                      const eng::ComponentLookup<eng::LocalToWorld>& entitiesWithPositions,
                                      const eng::ComponentLookup<DeadTag>& deadEntities,
                                      const eng::ComponentLookup<OwnerComponent>& entitiesWithOwners) {
-    // Which snapshot entries are candidates, and whose: looked up in parallel, gathered in order.
+    // Every pass over the snapshot runs in fixed blocks on the workers; what the blocks find is
+    // put together in block order, so the result is the one a single pass in snapshot order gives.
     const int32_t count = spatial.entities.length;
+    const int32_t blocks = (count + Batch - 1) / Batch;
     found_.resize(size_t(count));
-    struct Gather {
-        const SpatialComponent* spatial;
-        const eng::ComponentLookup<eng::LocalToWorld>* positions;
-        const eng::ComponentLookup<DeadTag>* dead;
-        const eng::ComponentLookup<OwnerComponent>* owners;
-        Found* found;
-        int32_t count;
-    } gather{&spatial, &entitiesWithPositions, &deadEntities, &entitiesWithOwners, found_.data(), count};
-    constexpr int32_t Batch = 1024;
-    const Gather* g = &gather;  // one pointer, so the pool's call allocates nothing
-    eng::JobSystem::ParallelFor((count + Batch - 1) / Batch, [g](int b) {
-        for (int32_t i = b * Batch; i < std::min(g->count, (b + 1) * Batch); ++i) {
-            eng::Entity e = g->spatial->entities[i];
-            OwnerComponent owner;
-            const bool candidate = !g->dead->HasComponent(e) && g->owners->TryGetComponent(e, owner) &&
-                                   g->positions->HasComponent(e);
-            g->found[i] = {candidate, candidate ? owner.owner : CountryOwner{}};
-        }
-    });
-    std::vector<Entry>& entries = entries_;
-    entries.clear();
+    const Pass pass{this, &spatial, &entitiesWithPositions, &deadEntities, &entitiesWithOwners};
+    const Pass* p = &pass;  // one pointer, so the pool's call allocates nothing
+
+    // Which snapshot entries are candidates, and whose.
+    eng::JobSystem::ParallelFor(blocks, [p](int b) { p->self->Gather(*p, b); });
+
+    // The owners present, in ascending order (there are only a few; runs of one owner are common).
     owners_.clear();
-    for (int32_t i = 0; i < count; ++i) {
-        const Found& f = found_[size_t(i)];
-        if (!f.candidate) continue;
-        entries.push_back({f.owner, i});
+    bool haveLast = false;
+    CountryOwner last{};
+    for (const Found& f : found_) {
+        if (!f.candidate || (haveLast && f.owner == last)) continue;
+        haveLast = true;
+        last = f.owner;
         if (std::find(owners_.begin(), owners_.end(), f.owner) == owners_.end()) owners_.push_back(f.owner);
     }
-    // Owner by owner in ascending order, each in snapshot order (a stable sort by owner; there are
-    // only a few owners).
     std::sort(owners_.begin(), owners_.end(), [](CountryOwner a, CountryOwner b) { return int32_t(a) < int32_t(b); });
 
-    entities_.clear();
-    positions_.clear();
+    // Owner by owner in ascending order, each in snapshot order: every block counts its entries
+    // per owner, and the counts become each block's place in each owner's run.
+    const size_t owners = owners_.size();
+    blockCursor_.assign(size_t(blocks) * owners, 0);
+    eng::JobSystem::ParallelFor(blocks, [p](int b) { p->self->CountByOwner(b); });
     runs_.clear();
-    cellStart_.clear();
-    cellEntries_.clear();
-    outside_.clear();
-    for (CountryOwner owner : owners_)
-        for (const Entry& entry : entries) {
-            if (entry.owner != owner) continue;
-            if (runs_.empty() || runs_.back().owner != entry.owner)
-                runs_.push_back({entry.owner, int32_t(entities_.size()), int32_t(entities_.size())});
-            entities_.push_back(spatial.entities[entry.index]);
-            positions_.push_back(spatial.positions[entry.index]);
-            ++runs_.back().end;
+    int32_t total = 0;
+    for (size_t o = 0; o < owners; ++o) {
+        OwnerRun run{owners_[o], total, total};
+        for (int32_t b = 0; b < blocks; ++b) {
+            int32_t& cursor = blockCursor_[size_t(b) * owners + o];
+            const int32_t n = cursor;
+            cursor = total;
+            total += n;
         }
-    for (OwnerRun& run : runs_) BuildGrid(run);
+        run.end = total;
+        runs_.push_back(run);
+    }
+    entities_.resize(size_t(total));
+    positions_.resize(size_t(total));
+    eng::JobSystem::ParallelFor(blocks, [p](int b) { p->self->Scatter(*p, b); });
+
+    BuildGrids();
 }
 
-void MovementTargetCandidates::BuildGrid(OwnerRun& run) {
-    float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
-    int32_t onGround = 0;
-    run.outsideBegin = int32_t(outside_.size());
-    for (int32_t i = run.begin; i < run.end; ++i) {
+void MovementTargetCandidates::Gather(const Pass& pass, int32_t block) {
+    const int32_t end = std::min(pass.spatial->entities.length, (block + 1) * Batch);
+    for (int32_t i = block * Batch; i < end; ++i) {
+        const eng::Entity e = pass.spatial->entities[i];
+        const OwnerComponent* owner = pass.owners->TryGetPtr(e);
+        const bool candidate = owner && !pass.dead->HasComponent(e) && pass.positions->HasComponent(e);
+        found_[size_t(i)] = {candidate, candidate ? owner->owner : CountryOwner{}, 0};
+    }
+}
+
+void MovementTargetCandidates::CountByOwner(int32_t block) {
+    const size_t owners = owners_.size();
+    int32_t* counts = blockCursor_.data() + size_t(block) * owners;
+    const int32_t end = std::min(int32_t(found_.size()), (block + 1) * Batch);
+    for (int32_t i = block * Batch; i < end; ++i) {
+        Found& f = found_[size_t(i)];
+        if (!f.candidate) continue;
+        f.slot = int32_t(std::find(owners_.begin(), owners_.end(), f.owner) - owners_.begin());
+        ++counts[f.slot];
+    }
+}
+
+void MovementTargetCandidates::Scatter(const Pass& pass, int32_t block) {
+    int32_t* cursor = blockCursor_.data() + size_t(block) * owners_.size();
+    const int32_t end = std::min(int32_t(found_.size()), (block + 1) * Batch);
+    for (int32_t i = block * Batch; i < end; ++i) {
+        const Found& f = found_[size_t(i)];
+        if (!f.candidate) continue;
+        const int32_t at = cursor[f.slot]++;
+        entities_[size_t(at)] = pass.spatial->entities[i];
+        positions_[size_t(at)] = pass.spatial->positions[i];
+    }
+}
+
+void MovementTargetCandidates::BuildGrids() {
+    // Each run is cut into blocks of its own (a block never spans two runs).
+    pieces_.clear();
+    for (int32_t r = 0; r < int32_t(runs_.size()); ++r)
+        for (int32_t begin = runs_[size_t(r)].begin; begin < runs_[size_t(r)].end; begin += Batch)
+            pieces_.push_back({r, begin, std::min(runs_[size_t(r)].end, begin + Batch)});
+    const int32_t pieces = int32_t(pieces_.size());
+    MovementTargetCandidates* self = this;
+
+    // What is on the ground, off it (an infinite x or z) or NaN, and the ground's bounds.
+    eng::JobSystem::ParallelFor(pieces, [self](int k) { self->MeasurePiece(self->pieces_[size_t(k)]); });
+
+    // Per run, merged in piece order: equal bounds keep the earlier value, the first NaN is the
+    // earliest; then the grid's shape and where its cells and off-ground entries go.
+    outside_.clear();
+    cellStart_.clear();
+    int32_t outsideTotal = 0, cellsTotal = 0, entriesTotal = 0;
+    for (int32_t k = 0; k < pieces;) {
+        OwnerRun& run = runs_[size_t(pieces_[size_t(k)].run)];
+        float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
+        int32_t onGround = 0;
+        run.outsideBegin = outsideTotal;
+        for (; k < pieces && &runs_[size_t(pieces_[size_t(k)].run)] == &run; ++k) {
+            Piece& piece = pieces_[size_t(k)];
+            if (run.firstNaN < 0) run.firstNaN = piece.firstNaN;
+            piece.outsideAt = outsideTotal;
+            outsideTotal += piece.outside;
+            if (piece.onGround == 0) continue;
+            if (onGround == 0) {
+                minX = piece.minX, maxX = piece.maxX, minZ = piece.minZ, maxZ = piece.maxZ;
+            } else {
+                minX = std::min(minX, piece.minX), maxX = std::max(maxX, piece.maxX);
+                minZ = std::min(minZ, piece.minZ), maxZ = std::max(maxZ, piece.maxZ);
+            }
+            onGround += piece.onGround;
+        }
+        run.outsideEnd = outsideTotal;
+        run.cellsBegin = cellsTotal;
+        if (onGround == 0) {
+            run.dimsX = run.dimsZ = 0;
+            continue;
+        }
+        // About two entries per cell, and never more cells than entries allow.
+        const float extentX = std::max(maxX - minX, 1e-3f), extentZ = std::max(maxZ - minZ, 1e-3f);
+        float cell = std::sqrt(extentX * extentZ / std::max(1.0f, float(onGround) * 0.5f));
+        const float most = std::max(1.0f, float(onGround));
+        cell = std::max({cell, extentX / most, extentZ / most, 1e-3f});
+        if (!std::isfinite(cell)) cell = std::numeric_limits<float>::max();
+        run.cellSize = cell;
+        run.originX = minX;
+        run.originZ = minZ;
+        run.dimsX = int32_t(std::clamp(std::floor(extentX / cell) + 1.0f, 1.0f, most));
+        run.dimsZ = int32_t(std::clamp(std::floor(extentZ / cell) + 1.0f, 1.0f, most));
+        run.entriesBegin = entriesTotal;
+        cellsTotal += run.dimsX * run.dimsZ + 1;
+        entriesTotal += onGround;
+    }
+    outside_.resize(size_t(outsideTotal));
+    cellStart_.assign(size_t(cellsTotal), 0);
+    cellEntries_.resize(size_t(entriesTotal));
+    cellOf_.resize(entities_.size());
+
+    // Each ground entry's cell, and the off-ground entries in candidate order.
+    eng::JobSystem::ParallelFor(pieces, [self](int k) { self->PlacePiece(self->pieces_[size_t(k)]); });
+
+    // Counting sort per run: ascending candidate order inside each cell.
+    for (const OwnerRun& run : runs_) {
+        if (run.dimsX == 0) continue;
+        const int32_t cells = run.dimsX * run.dimsZ;
+        int32_t* start = cellStart_.data() + run.cellsBegin;
+        for (int32_t i = run.begin; i < run.end; ++i)
+            if (cellOf_[size_t(i)] >= 0) ++start[cellOf_[size_t(i)] + 1];
+        start[0] = run.entriesBegin;
+        for (int32_t c = 0; c < cells; ++c) start[c + 1] += start[c];
+        fill_.assign(start, start + cells);
+        for (int32_t i = run.begin; i < run.end; ++i)
+            if (const int32_t c = cellOf_[size_t(i)]; c >= 0) cellEntries_[size_t(fill_[size_t(c)]++)] = i;
+    }
+}
+
+void MovementTargetCandidates::MeasurePiece(Piece& piece) const {
+    piece.firstNaN = -1;
+    piece.outside = piece.onGround = 0;
+    for (int32_t i = piece.begin; i < piece.end; ++i) {
         const eng::float3& p = positions_[size_t(i)];
         if (HasNaN(p)) {
-            if (run.firstNaN < 0) run.firstNaN = i;
+            if (piece.firstNaN < 0) piece.firstNaN = i;
             continue;
         }
         if (!OnGround(p)) {
-            outside_.push_back(i);
+            ++piece.outside;
             continue;
         }
-        if (onGround++ == 0) {
-            minX = maxX = p.x;
-            minZ = maxZ = p.z;
+        if (piece.onGround++ == 0) {
+            piece.minX = piece.maxX = p.x;
+            piece.minZ = piece.maxZ = p.z;
         } else {
-            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
-            minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
+            piece.minX = std::min(piece.minX, p.x), piece.maxX = std::max(piece.maxX, p.x);
+            piece.minZ = std::min(piece.minZ, p.z), piece.maxZ = std::max(piece.maxZ, p.z);
         }
     }
-    run.outsideEnd = int32_t(outside_.size());
-    run.cellsBegin = int32_t(cellStart_.size());
-    if (onGround == 0) {
-        run.dimsX = run.dimsZ = 0;
-        return;
-    }
-    // About two entries per cell, and never more cells than entries allow.
-    const float extentX = std::max(maxX - minX, 1e-3f), extentZ = std::max(maxZ - minZ, 1e-3f);
-    float cell = std::sqrt(extentX * extentZ / std::max(1.0f, float(onGround) * 0.5f));
-    const float most = std::max(1.0f, float(onGround));
-    cell = std::max({cell, extentX / most, extentZ / most, 1e-3f});
-    if (!std::isfinite(cell)) cell = std::numeric_limits<float>::max();
-    run.cellSize = cell;
-    run.originX = minX;
-    run.originZ = minZ;
-    run.dimsX = int32_t(std::clamp(std::floor(extentX / cell) + 1.0f, 1.0f, most));
-    run.dimsZ = int32_t(std::clamp(std::floor(extentZ / cell) + 1.0f, 1.0f, most));
+}
 
-    auto cellOf = [&](const eng::float3& p) {
-        return CellIndex(p.z, run.originZ, cell, run.dimsZ) * run.dimsX + CellIndex(p.x, run.originX, cell, run.dimsX);
-    };
-    const int32_t cells = run.dimsX * run.dimsZ;
-    cellStart_.resize(size_t(run.cellsBegin + cells + 1), 0);
-    int32_t* start = cellStart_.data() + run.cellsBegin;
-    const int32_t entriesBegin = int32_t(cellEntries_.size());
-    for (int32_t i = run.begin; i < run.end; ++i) {
+void MovementTargetCandidates::PlacePiece(const Piece& piece) {
+    const OwnerRun& run = runs_[size_t(piece.run)];
+    int32_t outsideAt = piece.outsideAt;
+    for (int32_t i = piece.begin; i < piece.end; ++i) {
         const eng::float3& p = positions_[size_t(i)];
-        if (!HasNaN(p) && OnGround(p)) ++start[cellOf(p) + 1];
-    }
-    start[0] = entriesBegin;
-    for (int32_t c = 0; c < cells; ++c) start[c + 1] += start[c];
-    cellEntries_.resize(size_t(start[cells]));
-    std::vector<int32_t>& fill = fill_;
-    fill.assign(size_t(cells), 0);
-    // Ascending candidate order inside each cell.
-    for (int32_t i = run.begin; i < run.end; ++i) {
-        const eng::float3& p = positions_[size_t(i)];
-        if (HasNaN(p) || !OnGround(p)) continue;
-        int32_t c = cellOf(p);
-        cellEntries_[size_t(start[c] + fill[size_t(c)]++)] = i;
+        int32_t cell = -1;
+        if (!HasNaN(p)) {
+            if (!OnGround(p))
+                outside_[size_t(outsideAt++)] = i;
+            else
+                cell = CellIndex(p.z, run.originZ, run.cellSize, run.dimsZ) * run.dimsX +
+                       CellIndex(p.x, run.originX, run.cellSize, run.dimsX);
+        }
+        cellOf_[size_t(i)] = cell;
     }
 }
 

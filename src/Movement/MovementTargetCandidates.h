@@ -40,13 +40,37 @@ private:
         float originX = 0, originZ = 0, cellSize = 1;
         int32_t dimsX = 0, dimsZ = 0;
         int32_t cellsBegin = 0;               // into cellStart_
+        int32_t entriesBegin = 0;             // into cellEntries_
         int32_t outsideBegin = 0, outsideEnd = 0;  // into outside_
     };
     struct Best {
         float distance;
         int32_t index;  // -1: none yet
     };
-    void BuildGrid(OwnerRun& run);
+    // Entries per block of Build's parallel passes; fixed, so the blocks are the same with any
+    // number of workers.
+    static constexpr int32_t Batch = 1024;
+    // What the passes read, handed to the workers as one pointer.
+    struct Pass {
+        MovementTargetCandidates* self;
+        const SpatialComponent* spatial;
+        const eng::ComponentLookup<eng::LocalToWorld>* positions;
+        const eng::ComponentLookup<DeadTag>* dead;
+        const eng::ComponentLookup<OwnerComponent>* owners;
+    };
+    // A block of one run, and what measuring it found.
+    struct Piece {
+        int32_t run, begin, end;
+        int32_t firstNaN = -1, outside = 0, onGround = 0;
+        float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
+        int32_t outsideAt = 0;  // where its off-ground entries go in outside_
+    };
+    void Gather(const Pass& pass, int32_t block);
+    void CountByOwner(int32_t block);
+    void Scatter(const Pass& pass, int32_t block);
+    void BuildGrids();
+    void MeasurePiece(Piece& piece) const;
+    void PlacePiece(const Piece& piece);
     void SearchRun(const OwnerRun& run, const eng::float3& position, Best& best) const;
 
     std::vector<eng::Entity> entities_;
@@ -56,16 +80,15 @@ private:
     std::vector<int32_t> cellEntries_;  // candidate indices, ascending within a cell
     std::vector<int32_t> outside_;
     // Build's lists, kept between frames for their capacity.
-    struct Entry {
-        CountryOwner owner;
-        int32_t index;
-    };
-    std::vector<Entry> entries_;
     struct Found {
         bool candidate;
         CountryOwner owner;
+        int32_t slot;  // the owner's place in owners_
     };
     std::vector<Found> found_;
     std::vector<CountryOwner> owners_;
+    std::vector<int32_t> blockCursor_;  // per block and owner: its count, then where it writes next
+    std::vector<Piece> pieces_;
+    std::vector<int32_t> cellOf_;       // per candidate: its cell in its run's grid, -1 if off it
     std::vector<int32_t> fill_;
 };

@@ -1,10 +1,9 @@
 #include "Movement/MovementTargetSetterSystem.h"
 
+#include <algorithm>
+
 #include "Combat/SelftCheckForMovementTag.h"
 #include "Combat/TargetMovementComponent.h"
-#include "Movement/MultiWeaponCheckForMovementNecessityJob.h"
-#include "Movement/SelfCheckForMovementNecessityJob.h"
-#include "Movement/SetMovementTargetJob.h"
 #include "Spatial System/SpatialComponent.h"
 #include "engine/physics/Physics.h"
 
@@ -20,6 +19,11 @@ void MovementTargetSetterSystem::OnCreate() {
                          .WithAll<eng::LocalToWorld, WeaponComponent, SelftCheckForMovementTag>()
                          .WithNone<DeadTag>()
                          .Build(em);
+    MovingQuery = eng::QueryBuilder()
+                      .WithAllRW<TargetMovementComponent>()
+                      .WithAll<eng::LocalToWorld>()
+                      .WithNone<DeadTag>()
+                      .Build(em);
     MultiCheckQuery = eng::QueryBuilder()
                           .WithAllRW<TargetMovementComponent>()
                           .WithAll<eng::LocalToWorld>()
@@ -47,16 +51,56 @@ void MovementTargetSetterSystem::OnUpdate() {
     const eng::PhysicsWorld& physicsWorld = eng::GetPhysicsWorld(GetWorld());
 
     agents.Update(em);
+    // Built before the checks: it reads nothing they write.
+    candidates.Build(spatial, entitiesWithPositions, deadEntities, entitiesWithOwners);
     SelfCheckForMovementNecessityJob selfCheck{entitiesWithPositions, deadEntities, &physicsWorld, entitiesThatCanAttack,
                                                agents};
-    eng::ScheduleParallel(selfCheck, SelfCheckQuery);
-
     MultiWeaponCheckForMovementNecessityJob multiCheck{childrenBuffer, entitiesWithPositions, deadEntities,
                                                        entitiesThatCanAttack, &physicsWorld};
-    eng::ScheduleParallel(multiCheck, MultiCheckQuery);
-
-    // Both checks have finished: the target job sees this frame's decisions.
-    candidates.Build(spatial, entitiesWithPositions, deadEntities, entitiesWithOwners);
     SetMovementTargetJob setTarget{spatial, entitiesWithPositions, deadEntities, entitiesWithOwners, &candidates};
-    eng::ScheduleParallel(setTarget, NotDeadQuery);
+    CheckThenSet(selfCheck, multiCheck, setTarget);
+}
+
+void MovementTargetSetterSystem::CheckThenSet(SelfCheckForMovementNecessityJob& selfCheck,
+                                              MultiWeaponCheckForMovementNecessityJob& multiCheck,
+                                              SetMovementTargetJob& setTarget) {
+    // Each step writes only the unit's own decision and reads only other entities' state besides
+    // it, so one pass does all three, unit by unit, as three passes over their queries would.
+    const int total = MovingQuery.CalculateEntityCount();
+    if (total == 0) return;
+    const int batch = std::max(16, total / (eng::JobSystem::WorkerCount() * 4));
+    batches.clear();
+    MovingQuery.ForEachChunk([&](eng::Chunk& chunk, int) {
+        const eng::Archetype& a = *chunk.archetype;
+        const Steps steps{SelfCheckQuery.Matches(a), MultiCheckQuery.Matches(a), NotDeadQuery.Matches(a)};
+        if (!steps.self && !steps.multi && !steps.set) return;
+        for (int begin = 0; begin < chunk.count; begin += batch)
+            batches.push_back({&chunk, steps, begin, std::min(chunk.count, begin + batch)});
+    });
+    struct Pass {
+        const UnitBatch* batches;
+        SelfCheckForMovementNecessityJob* selfCheck;
+        MultiWeaponCheckForMovementNecessityJob* multiCheck;
+        SetMovementTargetJob* setTarget;
+    } pass{batches.data(), &selfCheck, &multiCheck, &setTarget};
+    const Pass* p = &pass;  // one pointer, so the pool's call allocates nothing
+    eng::JobSystem::ParallelFor(int(batches.size()), [p](int k) {
+        const UnitBatch& b = p->batches[k];
+        eng::Chunk& chunk = *b.chunk;
+        const eng::Archetype& a = *chunk.archetype;
+        auto column = [&]<class T>(T*) {
+            const int c = a.ColumnOf(eng::ComponentType<T>::Index());
+            return c < 0 ? nullptr : reinterpret_cast<T*>(chunk.Column(c));
+        };
+        const eng::Entity* entities = chunk.Entities();
+        auto* movements = column(static_cast<TargetMovementComponent*>(nullptr));
+        const auto* transforms = column(static_cast<eng::LocalToWorld*>(nullptr));
+        const auto* weapons = column(static_cast<WeaponComponent*>(nullptr));
+        const auto* owners = column(static_cast<OwnerComponent*>(nullptr));
+        for (int i = b.begin; i < b.end; ++i) {
+            if (b.steps.self) p->selfCheck->Execute(entities[i], movements[i], weapons[i], transforms[i]);
+            if (b.steps.multi) p->multiCheck->Execute(entities[i], movements[i], transforms[i]);
+            if (b.steps.set) p->setTarget->Execute(movements[i], transforms[i], owners[i]);
+        }
+    });
 }

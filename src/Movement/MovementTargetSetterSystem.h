@@ -1,10 +1,15 @@
 #pragma once
+#include <vector>
+
 #include "Combat/DeadTag.h"
 #include "Combat/OwnerComponent.h"
 #include "Combat/System/CombatSystem.h"
 #include "Combat/WeaponComponent.h"
 #include "Gameplay/StateSystemGroups.h"
 #include "Movement/MovementTargetCandidates.h"
+#include "Movement/MultiWeaponCheckForMovementNecessityJob.h"
+#include "Movement/SelfCheckForMovementNecessityJob.h"
+#include "Movement/SetMovementTargetJob.h"
 #include "engine/ecs/Ecs.h"
 #include "engine/navigation/AgentBody.h"
 #include "engine/transforms/TransformComponents.h"
@@ -20,6 +25,10 @@ public:
     void OnUpdate() override;
 
 private:
+    void CheckThenSet(SelfCheckForMovementNecessityJob& selfCheck, MultiWeaponCheckForMovementNecessityJob& multiCheck,
+                      SetMovementTargetJob& setTarget);
+
+    eng::EntityQuery MovingQuery;  // every living unit that any of the three steps may visit
     eng::EntityQuery NotDeadQuery;
     eng::EntityQuery SelfCheckQuery;
     eng::EntityQuery MultiCheckQuery;
@@ -32,4 +41,15 @@ private:
 
     eng::EntityQuery spatialQuery;
     MovementTargetCandidates candidates;
+    // The units cut into batches for the workers, with the steps each chunk takes; kept between
+    // frames for its capacity.
+    struct Steps {
+        bool self, multi, set;
+    };
+    struct UnitBatch {
+        eng::Chunk* chunk;
+        Steps steps;
+        int begin, end;
+    };
+    std::vector<UnitBatch> batches;
 };

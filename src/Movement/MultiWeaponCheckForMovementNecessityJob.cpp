@@ -7,9 +7,9 @@ void MultiWeaponCheckForMovementNecessityJob::Execute(eng::Entity entity, Target
     eng::DynamicBuffer<eng::Child> childList;
     if (!children.TryGetBuffer(entity, childList) || childList.IsEmpty()) return;
     for (const eng::Child& child : childList) {
-        WeaponComponent weapon;
-        if (!entitiesThatCanAttack.TryGetComponent(child.Value, weapon) || !weapon.primary) continue;
-        targetMovement.isStoped = MovementStopTest::ShouldStop(weapon, transform.Position(), transform.Forward(),
+        const WeaponComponent* weapon = entitiesThatCanAttack.TryGetPtr(child.Value);
+        if (!weapon || !weapon->primary) continue;
+        targetMovement.isStoped = MovementStopTest::ShouldStop(*weapon, transform.Position(), transform.Forward(),
                                                                entitiesWithPositions, deadEntities, physicsWorld);
         return;
     }

@@ -6,15 +6,14 @@
 bool SelfCheckForMovementNecessityJob::WaitsFor(eng::Entity self, const WeaponComponent& weapon,
                                                 const eng::float3& position) const {
     const eng::Entity target = weapon.TargetEnemy;
-    eng::LocalToWorld at;
-    if (!weapon.lineOfFireBlocked || target.Index >= self.Index || !entitiesWithPositions.TryGetComponent(target, at))
-        return false;
-    const eng::float3 aim = at.Position() + eng::float3(0, Constants::defaltSizeOffset, 0);
+    if (!weapon.lineOfFireBlocked || target.Index >= self.Index) return false;
+    const eng::LocalToWorld* at = entitiesWithPositions.TryGetPtr(target);
+    if (!at) return false;
+    const eng::float3 aim = at->Position() + eng::float3(0, Constants::defaltSizeOffset, 0);
     if (!(eng::math::distance(position, aim) < weapon.attackDistance)) return false;
-    WeaponComponent theirs;
-    eng::AgentBody theirAgent;
-    return entitiesThatCanAttack.TryGetComponent(target, theirs) && theirs.TargetEnemy == self &&
-           agents.TryGetComponent(target, theirAgent) && !theirAgent.IsStopped;
+    const WeaponComponent* theirs = entitiesThatCanAttack.TryGetPtr(target);
+    const eng::AgentBody* theirAgent = theirs && theirs->TargetEnemy == self ? agents.TryGetPtr(target) : nullptr;
+    return theirAgent && !theirAgent->IsStopped;
 }
 
 void SelfCheckForMovementNecessityJob::Execute(eng::Entity self, TargetMovementComponent& targetMovement,

@@ -6,9 +6,8 @@ void SetMovementTargetJob::Execute(TargetMovementComponent& targetMovement, cons
     const eng::float3 position = transform.Position();
     eng::Entity target = candidates ? candidates->FindNearest(position, owner.owner)
                                     : FindByNearing(position, owner.owner);
-    eng::LocalToWorld targetTransform;
-    if (entitiesWithPositions.TryGetComponent(target, targetTransform))
-        targetMovement.moveTargetPosition = targetTransform.Position();
+    if (const eng::LocalToWorld* targetTransform = entitiesWithPositions.TryGetPtr(target))
+        targetMovement.moveTargetPosition = targetTransform->Position();
 }
 
 eng::Entity SetMovementTargetJob::FindByNearing(const eng::float3& position, CountryOwner owner) const {

@@ -15,15 +15,27 @@ float RotateJob::SignedDifference(float targetHeading, float currentHeading) {
 
 void RotateJob::Execute(eng::Entity entity, eng::LocalTransform& transform, const RotationComponent& rotation) const {
     if (!rotation.rotationEnabled) return;
+    eng::Parent parent;
+    Turn(transform, rotation, entitiesWithParents.TryGetComponent(entity, parent) ? &parent : nullptr);
+}
 
+void RotateJob::TurnRoot(eng::LocalTransform& transform, const RotationComponent& rotation) const {
+    if (rotation.rotationEnabled) Turn(transform, rotation, nullptr);
+}
+
+void RotateJob::TurnChild(eng::LocalTransform& transform, const RotationComponent& rotation,
+                          const eng::Parent& parent) const {
+    if (rotation.rotationEnabled) Turn(transform, rotation, &parent);
+}
+
+void RotateJob::Turn(eng::LocalTransform& transform, const RotationComponent& rotation, const eng::Parent* parent) const {
     // Headings are compared in world terms: a turret's rotation is relative to its vehicle.
     eng::quaternion current = transform.Rotation;
-    eng::Parent parent;
-    const bool hasParent = entitiesWithParents.TryGetComponent(entity, parent);
+    const bool hasParent = parent != nullptr;
     eng::quaternion parentRotation = math::identity();
     if (hasParent) {
         eng::LocalToWorld parentWorld;
-        if (parentTransforms.TryGetComponent(parent.Value, parentWorld)) parentRotation = parentWorld.Rotation();
+        if (parentTransforms.TryGetComponent(parent->Value, parentWorld)) parentRotation = parentWorld.Rotation();
         current = math::mul(parentRotation, current);
     }
 

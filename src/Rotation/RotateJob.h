@@ -10,7 +10,13 @@ struct RotateJob {
     eng::ComponentLookup<eng::LocalToWorld> parentTransforms;
 
     void Execute(eng::Entity entity, eng::LocalTransform& transform, const RotationComponent& rotation) const;
+    // The same turn for an entity known to have no parent, or known to have this one.
+    void TurnRoot(eng::LocalTransform& transform, const RotationComponent& rotation) const;
+    void TurnChild(eng::LocalTransform& transform, const RotationComponent& rotation, const eng::Parent& parent) const;
 
     // Target minus current heading, wrapped into (-180, 180]; exactly behind gives +180.
     static float SignedDifference(float targetHeading, float currentHeading);
+
+private:
+    void Turn(eng::LocalTransform& transform, const RotationComponent& rotation, const eng::Parent* parent) const;
 };

@@ -3,6 +3,24 @@
 #include "Combat/DeadTag.h"
 #include "Combat/RotationComponent.h"
 #include "Rotation/RotateJob.h"
+#include "engine/ecs/ChunkJob.h"
+
+namespace {
+// Whether an entity has a parent is a matter of its archetype: tested once a chunk, so no entity
+// looks its own link up.
+struct TurnJob {
+    RotateJob turn;
+    void Execute(eng::Chunk& chunk, int, int begin, int end) const {
+        auto* transforms = eng::ChunkColumn<eng::LocalTransform>(chunk);
+        const auto* rotations = eng::ChunkColumn<const RotationComponent>(chunk);
+        if (const auto* parents = eng::ChunkColumn<const eng::Parent>(chunk)) {
+            for (int i = begin; i < end; ++i) turn.TurnChild(transforms[i], rotations[i], parents[i]);
+        } else {
+            for (int i = begin; i < end; ++i) turn.TurnRoot(transforms[i], rotations[i]);
+        }
+    }
+};
+}  // namespace
 
 void RotationSystem::OnCreate() {
     auto& em = GetEntityManager();
@@ -19,6 +37,6 @@ void RotationSystem::OnUpdate() {
     auto& em = GetEntityManager();
     entitiesWithParents.Update(em);
     parentTransforms.Update(em);
-    RotateJob job{Time().DeltaTime, entitiesWithParents, parentTransforms};
-    eng::ScheduleParallel(job, NotDeadQuery);
+    TurnJob job{{Time().DeltaTime, entitiesWithParents, parentTransforms}};
+    eng::ScheduleParallelChunks(job, NotDeadQuery);
 }

@@ -12,11 +12,16 @@ void ShellSystem::OnCreate() {
 }
 
 void ShellSystem::OnUpdate() {
-    eng::EntityCommandBuffer ecb;
     const float deltaTime = Time().DeltaTime;
     MoveShellsJob move{deltaTime};
     eng::ScheduleParallel(move, moveQuery);
-    DestroyShellsJob destroy{deltaTime, ecb.AsParallelWriter()};
+
+    expired.resize(size_t(destroyQuery.CalculateEntityCount()));
+    DestroyShellsJob destroy{deltaTime, expired.data()};
     eng::ScheduleParallel(destroy, destroyQuery);
-    ecb.Playback(GetEntityManager());
+    // In query order, all in one call: the order a command buffer would have played them back in.
+    doomed.clear();
+    for (eng::Entity e : expired)
+        if (!e.IsNull()) doomed.push_back(e);
+    if (!doomed.empty()) GetEntityManager().DestroyEntity(std::span<const eng::Entity>(doomed));
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "Gameplay/StateSystemGroups.h"
 #include "engine/ecs/Ecs.h"
 
@@ -13,4 +15,7 @@ public:
 private:
     eng::EntityQuery moveQuery;
     eng::EntityQuery destroyQuery;
+    // The destruction list of an update, kept for its capacity.
+    std::vector<eng::Entity> expired;  // per shell of the query, null if it lives on
+    std::vector<eng::Entity> doomed;
 };

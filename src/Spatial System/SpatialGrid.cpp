@@ -2,25 +2,47 @@
 
 #include <algorithm>
 
+#include "engine/ecs/JobSystem.h"
+
 namespace {
 bool OnGrid(const eng::float3& p) { return std::isfinite(p.x) && std::isfinite(p.z); }
 }  // namespace
 
 void SpatialGrid::Build(const SnapshotArray<eng::float3>& positions) {
-    Dispose();
     const int32_t n = positions.length;
+    const int32_t blocks = std::max(1, (n + BuildBlock - 1) / BuildBlock);
+
+    // Each block's bounds, merged in block order: equal values keep the earlier one, as in a
+    // single pass over the entries.
+    blockBounds.Resize(blocks);
+    eng::JobSystem::ParallelFor(blocks, [this, &positions](int b) {
+        BlockBounds r{0, 0, 0, 0, 0};
+        const int32_t begin = b * BuildBlock, end = std::min(positions.length, begin + BuildBlock);
+        for (int32_t i = begin; i < end; ++i) {
+            const eng::float3& p = positions[i];
+            if (!OnGrid(p)) continue;
+            if (r.onGrid++ == 0) {
+                r.minX = r.maxX = p.x;
+                r.minZ = r.maxZ = p.z;
+            } else {
+                r.minX = std::min(r.minX, p.x), r.maxX = std::max(r.maxX, p.x);
+                r.minZ = std::min(r.minZ, p.z), r.maxZ = std::max(r.maxZ, p.z);
+            }
+        }
+        blockBounds[b] = r;
+    });
     float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
     int32_t onGrid = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        const eng::float3& p = positions[i];
-        if (!OnGrid(p)) continue;
-        if (onGrid++ == 0) {
-            minX = maxX = p.x;
-            minZ = maxZ = p.z;
+    for (int32_t b = 0; b < blocks; ++b) {
+        const BlockBounds& r = blockBounds[b];
+        if (r.onGrid == 0) continue;
+        if (onGrid == 0) {
+            minX = r.minX, maxX = r.maxX, minZ = r.minZ, maxZ = r.maxZ;
         } else {
-            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
-            minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
+            minX = std::min(minX, r.minX), maxX = std::max(maxX, r.maxX);
+            minZ = std::min(minZ, r.minZ), maxZ = std::max(maxZ, r.maxZ);
         }
+        onGrid += r.onGrid;
     }
     // About two entries per cell, at most 512 cells a side.
     float extentX = std::max(maxX - minX, 1e-3f), extentZ = std::max(maxZ - minZ, 1e-3f);
@@ -37,31 +59,43 @@ void SpatialGrid::Build(const SnapshotArray<eng::float3>& positions) {
     };
     dimsX = dims(extentX);
     dimsZ = dims(extentZ);
+    const int32_t cellCount = dimsX * dimsZ;
 
-    cellStart = SnapshotArray<int32_t>::Allocate(dimsX * dimsZ + 1);
-    cellEntries = SnapshotArray<int32_t>::Allocate(onGrid);
-    outside = SnapshotArray<int32_t>::Allocate(n - onGrid);
+    cellOfEntry.Resize(n);
+    eng::JobSystem::ParallelFor(blocks, [this, &positions](int b) {
+        const int32_t begin = b * BuildBlock, end = std::min(positions.length, begin + BuildBlock);
+        for (int32_t i = begin; i < end; ++i) {
+            const eng::float3& p = positions[i];
+            cellOfEntry[i] = OnGrid(p) ? Cell(p.z, origin.y, dimsZ) * dimsX + Cell(p.x, origin.x, dimsX) : -1;
+        }
+    });
+
     // Counting sort keeps ascending snapshot order inside each cell.
-    auto cellOf = [&](const eng::float3& p) { return Cell(p.z, origin.y, dimsZ) * dimsX + Cell(p.x, origin.x, dimsX); };
+    cellStart.Resize(cellCount + 1);
+    std::fill(cellStart.begin(), cellStart.end(), 0);
+    cellEntries.Resize(onGrid);
+    outside.Resize(n - onGrid);
     for (int32_t i = 0; i < n; ++i)
-        if (OnGrid(positions[i])) ++cellStart[cellOf(positions[i]) + 1];
-    for (int32_t c = 0; c < dimsX * dimsZ; ++c) cellStart[c + 1] += cellStart[c];
-    SnapshotArray<int32_t> fill = SnapshotArray<int32_t>::Allocate(dimsX * dimsZ);
+        if (cellOfEntry[i] >= 0) ++cellStart[cellOfEntry[i] + 1];
+    for (int32_t c = 0; c < cellCount; ++c) cellStart[c + 1] += cellStart[c];
+    fill.Resize(cellCount);
+    std::copy(cellStart.begin(), cellStart.begin() + cellCount, fill.begin());
     int32_t outsideCount = 0;
     for (int32_t i = 0; i < n; ++i) {
-        if (!OnGrid(positions[i])) {
+        const int32_t c = cellOfEntry[i];
+        if (c < 0)
             outside[outsideCount++] = i;
-            continue;
-        }
-        int32_t c = cellOf(positions[i]);
-        cellEntries[cellStart[c] + fill[c]++] = i;
+        else
+            cellEntries[fill[c]++] = i;
     }
-    fill.Dispose();
 }
 
 void SpatialGrid::Dispose() {
     if (cellStart.IsCreated()) cellStart.Dispose();
     if (cellEntries.IsCreated()) cellEntries.Dispose();
     if (outside.IsCreated()) outside.Dispose();
+    if (blockBounds.IsCreated()) blockBounds.Dispose();
+    if (cellOfEntry.IsCreated()) cellOfEntry.Dispose();
+    if (fill.IsCreated()) fill.Dispose();
     dimsX = dimsZ = 0;
 }

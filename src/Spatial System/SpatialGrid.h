@@ -17,6 +17,8 @@ struct SpatialGrid {
     SnapshotArray<int32_t> cellEntries;  // snapshot indices, ascending within a cell
     SnapshotArray<int32_t> outside;
 
+    // Rebuilt every frame into the storage of the last build: the bounds and each entry's cell are
+    // worked out in parallel blocks, the counting sort over those cells is one quick pass.
     void Build(const SnapshotArray<eng::float3>& positions);
     void Dispose();
     bool IsBuilt() const { return cellStart.IsCreated(); }
@@ -43,6 +45,18 @@ struct SpatialGrid {
     }
 
 private:
+    // Entries per block of the parallel passes; fixed, so the blocks are the same with any number
+    // of workers.
+    static constexpr int32_t BuildBlock = 2048;
+    struct BlockBounds {
+        float minX, maxX, minZ, maxZ;
+        int32_t onGrid;
+    };
+    // Build's working storage, kept for its capacity.
+    SnapshotArray<BlockBounds> blockBounds;
+    SnapshotArray<int32_t> cellOfEntry;  // -1: off the grid
+    SnapshotArray<int32_t> fill;
+
     int32_t Cell(float v, float o, int32_t dims) const {
         float c = std::floor((v - o) / cellSize);
         if (!(c >= 0)) return 0;

@@ -1,5 +1,7 @@
 #include "Spatial System/SpatialSystem.h"
 
+#include <algorithm>
+
 #include "Spatial System/SpatialComponent.h"
 #include "Spatial System/SpatialObjectComponent.h"
 
@@ -13,28 +15,31 @@ void SpatialSystem::OnCreate() {
     }
 }
 
-SnapshotArray<eng::float3> SpatialSystem::ExtractPositions(const std::vector<eng::LocalTransform>& transforms) {
-    auto positions = SnapshotArray<eng::float3>::Allocate(int32_t(transforms.size()));
-    for (size_t i = 0; i < transforms.size(); ++i) positions[int32_t(i)] = transforms[i].Position;
-    return positions;
-}
-
 void SpatialSystem::OnUpdate() {
-    // Straight from the chunks, in query order, into the new snapshot and the kept transform list.
-    auto entities = SnapshotArray<eng::Entity>::Allocate(query.CalculateEntityCount());
-    transforms.clear();
-    const eng::TypeIndex localType = eng::ComponentType<eng::LocalTransform>::Index();
-    query.ForEachChunk([&](eng::Chunk& chunk, int first) {
-        std::copy(chunk.Entities(), chunk.Entities() + chunk.count, entities.begin() + first);
-        const auto* locals = reinterpret_cast<const eng::LocalTransform*>(chunk.Column(chunk.archetype->ColumnOf(localType)));
-        transforms.insert(transforms.end(), locals, locals + chunk.count);
-    });
-    SnapshotArray<eng::float3> positions = ExtractPositions(transforms);
-
-    // Every job that reads the snapshot has finished by now: schedules return complete.
+    // Every job that reads the snapshot has finished by now: schedules return complete, so the
+    // arrays can be refilled in place.
     SpatialComponent& current = singletonQuery.GetSingletonRW<SpatialComponent>();
-    current.Dispose();
-    current = SpatialComponent(entities, positions);
+    const int32_t count = query.CalculateEntityCount();
+    current.entities.Resize(count);
+    current.positions.Resize(count);
+
+    // Straight from the chunks, in query order.
+    chunks.clear();
+    query.ForEachChunk([&](eng::Chunk& chunk, int first) { chunks.push_back({&chunk, first}); });
+    struct Copy {
+        const ChunkAt* chunks;
+        SpatialComponent* snapshot;
+    } copy{chunks.data(), &current};
+    const Copy* c = &copy;  // one pointer, so the pool's call allocates nothing
+    eng::JobSystem::ParallelFor(int(chunks.size()), [c](int k) {
+        eng::Chunk& chunk = *c->chunks[k].chunk;
+        const int first = c->chunks[k].first;
+        std::copy(chunk.Entities(), chunk.Entities() + chunk.count, c->snapshot->entities.begin() + first);
+        const auto* locals = reinterpret_cast<const eng::LocalTransform*>(
+            chunk.Column(chunk.archetype->ColumnOf(eng::ComponentType<eng::LocalTransform>::Index())));
+        eng::float3* positions = c->snapshot->positions.begin() + first;
+        for (int i = 0; i < chunk.count; ++i) positions[i] = locals[i].Position;
+    });
     current.grid.Build(current.positions);
 }
 

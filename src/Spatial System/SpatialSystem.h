@@ -2,12 +2,11 @@
 #include <vector>
 
 #include "Gameplay/StateSystemGroups.h"
-#include "Spatial System/SnapshotArray.h"
 #include "engine/ecs/Ecs.h"
 #include "engine/transforms/TransformComponents.h"
 
 // Copies the positions of every spatial object into the snapshot singleton, once per frame of
-// the battle, on the main thread.
+// the battle, chunk by chunk on the workers, into the storage of the frame before.
 class SpatialSystem : public eng::SystemBase {
 public:
     using UpdateInGroup = PlayingStateSystemGroup;
@@ -16,10 +15,13 @@ public:
     void OnUpdate() override;
     void OnDestroy() override;
 
-    static SnapshotArray<eng::float3> ExtractPositions(const std::vector<eng::LocalTransform>& transforms);
-
 private:
     eng::EntityQuery query;
     eng::EntityQuery singletonQuery;
-    std::vector<eng::LocalTransform> transforms;  // kept between frames for its capacity
+    // The query's chunks and where each starts in the snapshot, kept between frames for its capacity.
+    struct ChunkAt {
+        eng::Chunk* chunk;
+        int first;
+    };
+    std::vector<ChunkAt> chunks;
 };

@@ -6,6 +6,12 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 
+void AudioSystem::OnCreate() {
+    voicedDead_ = eng::QueryBuilder()
+                      .WithAll<UnitComponent, DeadTag, eng::Managed<eng::AudioSource>>()
+                      .Build(GetEntityManager());
+}
+
 void AudioSystem::OnUpdate() {
     // Shots and deaths are heard from the main camera, wherever the player has moved it.
     if (auto* camera = dynamic_cast<MainCamera*>(IMainCamera::Main())) {
@@ -17,9 +23,12 @@ void AudioSystem::OnUpdate() {
     eng::AudioMixer::Default().Update();
 
     auto& em = GetEntityManager();
-    // Dead units stay in the world, so every one is looked at in every update.
-    eng::EntityQuery dead = eng::QueryBuilder().WithAll<UnitComponent, DeadTag>().Build(em);
-    std::vector<eng::Entity> entities = dead.ToEntityArray();
-    for (eng::Entity e : entities)
-        if (em.HasComponent<eng::Managed<eng::AudioSource>>(e)) em.RemoveComponentObject<eng::AudioSource>(e);
+    // Dead units stay in the world; only the ones still holding a sound source are looked at,
+    // taken in the order of all dead units (the narrower query keeps their order).
+    if (voicedDead_.IsEmpty()) return;
+    silenced_.clear();
+    voicedDead_.ForEachChunk([&](eng::Chunk& chunk, int) {
+        silenced_.insert(silenced_.end(), chunk.Entities(), chunk.Entities() + chunk.count);
+    });
+    for (eng::Entity e : silenced_) em.RemoveComponentObject<eng::AudioSource>(e);
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "Death/DeathSystem.h"
 #include "Gameplay/StateSystemGroups.h"
 #include "engine/ecs/Ecs.h"
@@ -11,5 +13,10 @@ public:
     using UpdateAfter = eng::TypeList<DeathSystem>;
     using UpdateBefore = eng::TypeList<PlayingStateSystemGroup>;
 
+    void OnCreate() override;
     void OnUpdate() override;
+
+private:
+    eng::EntityQuery voicedDead_;
+    std::vector<eng::Entity> silenced_;  // kept between frames for its capacity
 };

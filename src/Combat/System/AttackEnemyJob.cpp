@@ -20,16 +20,15 @@ void AttackEnemyJob::Execute(eng::SortKey sortKey, const eng::LocalToWorld& tran
     weapon.timeAfterFirePassed += deltaTime;
     weapon.lineOfFireBlocked = false;
 
-    eng::LocalToWorld target;
-    if (!entitiesWithPositions.TryGetComponent(weapon.TargetEnemy, target) ||
-        deadEntities.HasComponent(weapon.TargetEnemy)) {
+    const eng::LocalToWorld* target = entitiesWithPositions.TryGetPtr(weapon.TargetEnemy);
+    if (!target || deadEntities.HasComponent(weapon.TargetEnemy)) {
         rotation.rotationEnabled = false;
         return;
     }
 
     // Aim even when the weapon cannot fire, so it keeps turning during reloads.
     const float3 ownPosition = transform.Position();
-    const float3 aimPoint = target.Position() + float3(0, Constants::defaltSizeOffset, 0);
+    const float3 aimPoint = target->Position() + float3(0, Constants::defaltSizeOffset, 0);
     rotation.targetRotation = math::lookRotation(aimPoint - ownPosition);
     rotation.rotationEnabled = true;
 
@@ -45,10 +44,10 @@ void AttackEnemyJob::Execute(eng::SortKey sortKey, const eng::LocalToWorld& tran
     eng::RaycastHit hit;
     if (physicsWorld && physicsWorld->CastRay(eng::RaycastInput{muzzle, aimPoint}, hit)) {
         // Wrecks, ownerless obstacles and friends (the shooter's own body too) hold fire.
-        OwnerComponent hitOwner;
         const bool wreck = deadEntities.HasComponent(hit.Entity);
-        const bool owned = entitiesWithOwners.TryGetComponent(hit.Entity, hitOwner);
-        if (wreck || (owned && hitOwner.owner == owner.owner)) {
+        const OwnerComponent* hitOwner = entitiesWithOwners.TryGetPtr(hit.Entity);
+        const bool owned = hitOwner != nullptr;
+        if (wreck || (owned && hitOwner->owner == owner.owner)) {
             weapon.lineOfFireBlocked = true;
             return;
         }

@@ -1,5 +1,7 @@
 #include "Combat/System/CombatSystem.h"
 
+#include <algorithm>
+
 #include "Combat/RotationComponent.h"
 #include "Combat/System/AttackEnemyJob.h"
 #include "Combat/System/FindEnemyTargetJob.h"
@@ -40,13 +42,55 @@ void CombatSystem::OnUpdate() {
     eng::EntityCommandBuffer ecb;
     AttackEnemyJob attack{Time().DeltaTime, entitiesWithPositions, deadEntities, entitiesWithOwners,
                           ecb.AsParallelWriter(), &physicsWorld};
-    eng::ScheduleParallel(attack, AttackJobQuery);
-
-    // Runs after firing has finished; the new targets are first fired on next frame. Blocked
-    // weapons test their new lines against the same physics world firing used.
+    // Blocked weapons test their new lines against the same physics world firing used.
     FindEnemyTargetJob find{spatial, entitiesWithPositions, deadEntities, entitiesWithOwners, unitEntities,
                             &physicsWorld};
-    eng::ScheduleParallel(find, FindTargetQuery);
+    // Nothing that firing does changes who is alive, whose or of what kind until playback.
+    FindEnemyTargetJob::Describe(spatial, deadEntities, entitiesWithOwners, unitEntities, entryFacts);
+    find.facts = entryFacts.data();
+    FireThenFind(attack, find);
 
     ecb.Playback(em);
+}
+
+void CombatSystem::FireThenFind(AttackEnemyJob& attack, FindEnemyTargetJob& find) {
+    // Firing writes only the weapon's own aim and weapon state, and target finding reads only
+    // other entities' state besides its own weapon: so one pass does both, weapon by weapon,
+    // with what firing then finding over the whole query would give. A new target is first fired
+    // at next frame. A weapon that cannot turn only looks for targets; the sort key of a weapon
+    // that fires is its place in the firing query.
+    const int total = FindTargetQuery.CalculateEntityCount();
+    if (total == 0) return;
+    const int batch = std::max(16, total / (eng::JobSystem::WorkerCount() * 4));
+    batches.clear();
+    int attackFirst = 0;
+    FindTargetQuery.ForEachChunk([&](eng::Chunk& chunk, int) {
+        const bool fires = AttackJobQuery.Matches(*chunk.archetype);
+        for (int begin = 0; begin < chunk.count; begin += batch)
+            batches.push_back({&chunk, fires ? attackFirst : -1, begin, std::min(chunk.count, begin + batch)});
+        if (fires) attackFirst += chunk.count;
+    });
+    struct Pass {
+        const WeaponBatch* batches;
+        AttackEnemyJob* attack;
+        FindEnemyTargetJob* find;
+    } pass{batches.data(), &attack, &find};
+    const Pass* p = &pass;  // one pointer, so the pool's call allocates nothing
+    eng::JobSystem::ParallelFor(int(batches.size()), [p](int k) {
+        const WeaponBatch& b = p->batches[k];
+        eng::Chunk& chunk = *b.chunk;
+        const eng::Archetype& a = *chunk.archetype;
+        auto column = [&]<class T>(T*) {
+            return reinterpret_cast<T*>(chunk.Column(a.ColumnOf(eng::ComponentType<T>::Index())));
+        };
+        const auto* transforms = column(static_cast<eng::LocalToWorld*>(nullptr));
+        const auto* owners = column(static_cast<OwnerComponent*>(nullptr));
+        auto* weapons = column(static_cast<WeaponComponent*>(nullptr));
+        auto* rotations = b.attackFirst >= 0 ? column(static_cast<RotationComponent*>(nullptr)) : nullptr;
+        for (int i = b.begin; i < b.end; ++i) {
+            if (rotations)
+                p->attack->Execute(eng::SortKey{b.attackFirst + i}, transforms[i], rotations[i], weapons[i], owners[i]);
+            p->find->Execute(transforms[i], owners[i], weapons[i]);
+        }
+    });
 }

@@ -1,6 +1,10 @@
 #pragma once
+#include <vector>
+
 #include "Combat/DeadTag.h"
 #include "Combat/OwnerComponent.h"
+#include "Combat/System/AttackEnemyJob.h"
+#include "Combat/System/FindEnemyTargetJob.h"
 #include "Combat/UnitComponent.h"
 #include "Gameplay/StateSystemGroups.h"
 #include "Spatial System/SpatialSystem.h"
@@ -17,6 +21,8 @@ public:
     void OnUpdate() override;
 
 private:
+    void FireThenFind(AttackEnemyJob& attack, FindEnemyTargetJob& find);
+
     eng::EntityQuery AttackJobQuery;
     eng::EntityQuery FindTargetQuery;
     eng::EntityQuery spatialQuery;
@@ -24,4 +30,12 @@ private:
     eng::ComponentLookup<DeadTag> deadEntities;
     eng::ComponentLookup<OwnerComponent> entitiesWithOwners;
     eng::ComponentLookup<UnitComponent> unitEntities;
+    // The weapons cut into batches for the workers, kept between frames for its capacity.
+    struct WeaponBatch {
+        eng::Chunk* chunk;
+        int attackFirst;  // the chunk's first sort key in the firing query; -1: it does not fire
+        int begin, end;
+    };
+    std::vector<WeaponBatch> batches;
+    std::vector<FindEnemyTargetJob::EntryFacts> entryFacts;  // per snapshot entry, refilled each update
 };

@@ -4,27 +4,64 @@
 #include <limits>
 #include <vector>
 
+#include "engine/ecs/JobSystem.h"
+
 #include "Constants/Constants.h"
 
 using eng::float3;
 
 bool FindEnemyTargetJob::IsLiveEnemy(eng::Entity e, const OwnerComponent& owner) const {
     if (deadEntities.HasComponent(e)) return false;
-    OwnerComponent other;
-    return entitiesWithOwners.TryGetComponent(e, other) && other.owner != owner.owner;
+    const OwnerComponent* other = entitiesWithOwners.TryGetPtr(e);
+    return other && other->owner != owner.owner;
 }
 
 bool FindEnemyTargetJob::IsPreferred(eng::Entity e, const WeaponComponent& weapon) const {
-    UnitComponent unit;
-    return unitEntities.TryGetComponent(e, unit) && unit.type == weapon.prioritizedEnemyType;
+    const UnitComponent* unit = unitEntities.TryGetPtr(e);
+    return unit && unit->type == weapon.prioritizedEnemyType;
+}
+
+bool FindEnemyTargetJob::IsLiveEnemyAt(int32_t i, const OwnerComponent& owner) const {
+    if (!facts) return IsLiveEnemy(spatial.entities[i], owner);
+    return facts[i].owned && facts[i].owner != owner.owner;
+}
+
+bool FindEnemyTargetJob::IsPreferredAt(int32_t i, const WeaponComponent& weapon) const {
+    if (!facts) return IsPreferred(spatial.entities[i], weapon);
+    return facts[i].unit && facts[i].type == weapon.prioritizedEnemyType;
+}
+
+void FindEnemyTargetJob::Describe(const SpatialComponent& spatial, const eng::ComponentLookup<DeadTag>& deadEntities,
+                                  const eng::ComponentLookup<OwnerComponent>& entitiesWithOwners,
+                                  const eng::ComponentLookup<UnitComponent>& unitEntities,
+                                  std::vector<EntryFacts>& out) {
+    constexpr int32_t Batch = 1024;
+    const int32_t count = spatial.entities.length;
+    out.resize(size_t(count));
+    struct Pass {
+        const SpatialComponent* spatial;
+        const eng::ComponentLookup<DeadTag>* dead;
+        const eng::ComponentLookup<OwnerComponent>* owners;
+        const eng::ComponentLookup<UnitComponent>* units;
+        EntryFacts* out;
+    } pass{&spatial, &deadEntities, &entitiesWithOwners, &unitEntities, out.data()};
+    const Pass* p = &pass;  // one pointer, so the pool's call allocates nothing
+    eng::JobSystem::ParallelFor((count + Batch - 1) / Batch, [p](int b) {
+        const int32_t end = std::min(p->spatial->entities.length, (b + 1) * Batch);
+        for (int32_t i = b * Batch; i < end; ++i) {
+            const eng::Entity e = p->spatial->entities[i];
+            const OwnerComponent* owner = p->dead->HasComponent(e) ? nullptr : p->owners->TryGetPtr(e);
+            const UnitComponent* unit = p->units->TryGetPtr(e);
+            p->out[i] = {owner != nullptr, owner ? owner->owner : CountryOwner{}, unit != nullptr,
+                         unit ? unit->type : UnitType{}};
+        }
+    });
 }
 
 bool FindEnemyTargetJob::Keeps(const eng::float3& position, const WeaponComponent& weapon) const {
-    eng::LocalToWorld target;
-    if (!entitiesWithPositions.TryGetComponent(weapon.TargetEnemy, target) ||
-        deadEntities.HasComponent(weapon.TargetEnemy))
-        return false;
-    return SpatialComponent::Distance(position, target.Position()) < weapon.attackDistance;
+    const eng::LocalToWorld* target = entitiesWithPositions.TryGetPtr(weapon.TargetEnemy);
+    if (!target || deadEntities.HasComponent(weapon.TargetEnemy)) return false;
+    return SpatialComponent::Distance(position, target->Position()) < weapon.attackDistance;
 }
 
 // The literal choice over a nearest-first list: the preferred kind first, then any enemy that
@@ -74,10 +111,9 @@ eng::Entity FindEnemyTargetJob::ChooseNearby(const eng::float3& position, const 
     Best preferred, general;
     const bool hasPreference = weapon.prioritizedEnemyType != UnitType::Unknown;
     spatial.ForEachWithin(position, weapon.attackDistance, [&](int32_t i, float d) {
-        eng::Entity e = spatial.entities[i];
-        if (!IsLiveEnemy(e, owner)) return;
+        if (!IsLiveEnemyAt(i, owner)) return;
         general.Offer(i, d);
-        if (hasPreference && IsPreferred(e, weapon)) preferred.Offer(i, d);
+        if (hasPreference && IsPreferredAt(i, weapon)) preferred.Offer(i, d);
     });
     if (preferred.index >= 0) return spatial.entities[preferred.index];
     if (general.index >= 0) return spatial.entities[general.index];
@@ -86,15 +122,15 @@ eng::Entity FindEnemyTargetJob::ChooseNearby(const eng::float3& position, const 
 
 bool FindEnemyTargetJob::HasClearLine(const eng::LocalToWorld& transform, const OwnerComponent& owner,
                                       const WeaponComponent& weapon, eng::Entity candidate) const {
-    eng::LocalToWorld target;
-    if (!entitiesWithPositions.TryGetComponent(candidate, target)) return false;
-    const float3 aim = target.Position() + float3(0, Constants::defaltSizeOffset, 0);
+    const eng::LocalToWorld* target = entitiesWithPositions.TryGetPtr(candidate);
+    if (!target) return false;
+    const float3 aim = target->Position() + float3(0, Constants::defaltSizeOffset, 0);
     const float3 muzzle = weapon.MuzzleFacing(transform.Position(), transform.Forward(), aim);
     eng::RaycastHit hit;
     if (!physicsWorld || !physicsWorld->CastRay(eng::RaycastInput{muzzle, aim}, hit)) return true;
-    OwnerComponent hitOwner;
-    return !deadEntities.HasComponent(hit.Entity) && entitiesWithOwners.TryGetComponent(hit.Entity, hitOwner) &&
-           hitOwner.owner != owner.owner;
+    if (deadEntities.HasComponent(hit.Entity)) return false;
+    const OwnerComponent* hitOwner = entitiesWithOwners.TryGetPtr(hit.Entity);
+    return hitOwner && hitOwner->owner != owner.owner;
 }
 
 eng::Entity FindEnemyTargetJob::ChooseClearFrom(const EntityWithDistanceArray& candidates,
@@ -116,8 +152,7 @@ eng::Entity FindEnemyTargetJob::ChooseClearNearby(const eng::LocalToWorld& trans
     candidates.clear();
     const bool hasPreference = weapon.prioritizedEnemyType != UnitType::Unknown;
     spatial.ForEachWithin(transform.Position(), weapon.attackDistance, [&](int32_t i, float d) {
-        eng::Entity e = spatial.entities[i];
-        if (IsLiveEnemy(e, owner)) candidates.push_back({d, i, hasPreference && IsPreferred(e, weapon)});
+        if (IsLiveEnemyAt(i, owner)) candidates.push_back({d, i, hasPreference && IsPreferredAt(i, weapon)});
     });
     // Nearest first, the earlier snapshot entry on equal distances: the first clear one in this
     // order is what a pass in list order with strict replacement picks among the clear ones.

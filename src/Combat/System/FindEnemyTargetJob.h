@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "Combat/DeadTag.h"
 #include "Combat/OwnerComponent.h"
 #include "Combat/UnitComponent.h"
@@ -20,6 +22,20 @@ struct FindEnemyTargetJob {
     eng::ComponentLookup<UnitComponent> unitEntities;
     // For the clear-line test of a blocked weapon; without a world every line is clear.
     const eng::PhysicsWorld* physicsWorld = nullptr;
+
+    // What the grid searches need of a snapshot entry, looked up once per update for all weapons.
+    struct EntryFacts {
+        bool owned;  // alive, with an owner
+        CountryOwner owner;
+        bool unit;
+        UnitType type;
+    };
+    // Per snapshot entry, from Describe; without them each candidate is looked up where it is met.
+    const EntryFacts* facts = nullptr;
+    // Fills `out` with the facts of every snapshot entry, in parallel blocks.
+    static void Describe(const SpatialComponent& spatial, const eng::ComponentLookup<DeadTag>& deadEntities,
+                         const eng::ComponentLookup<OwnerComponent>& entitiesWithOwners,
+                         const eng::ComponentLookup<UnitComponent>& unitEntities, std::vector<EntryFacts>& out);
 
     void Execute(const eng::LocalToWorld& transform, const OwnerComponent& owner, WeaponComponent& weapon);
 
@@ -46,6 +62,9 @@ struct FindEnemyTargetJob {
 private:
     bool IsLiveEnemy(eng::Entity e, const OwnerComponent& owner) const;
     bool IsPreferred(eng::Entity e, const WeaponComponent& weapon) const;
+    // The same two tests of snapshot entry i, through the facts when there are some.
+    bool IsLiveEnemyAt(int32_t i, const OwnerComponent& owner) const;
+    bool IsPreferredAt(int32_t i, const WeaponComponent& weapon) const;
     template <class Accept>
     eng::Entity PickFrom(const EntityWithDistanceArray& candidates, const OwnerComponent& owner,
                          const WeaponComponent& weapon, Accept accept) const;

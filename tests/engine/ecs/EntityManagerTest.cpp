@@ -185,3 +185,78 @@ TEST(EntityManager, QueriesFilterByAllNoneAndSeeNewArchetypes) {
     EXPECT_EQ(values[0].x, 3);
     EXPECT_EQ(query.GetSingletonEntity(), b);
 }
+
+namespace {
+// Everything a later query or a later creation can see of a world: each archetype's chunks with
+// their entities and values in order, each buffer, and the handles the next creations get.
+std::vector<std::string> Layout(EntityManager& em) {
+    std::vector<std::string> out;
+    for (Archetype* a : em.Archetypes()) {
+        out.push_back("archetype " + std::to_string(a->EntityCount()));
+        for (Chunk* chunk : a->Chunks()) {
+            std::string line = "chunk";
+            for (int i = 0; i < chunk->count; ++i) {
+                Entity e = chunk->Entities()[i];
+                line += " " + std::to_string(e.Index) + "." + std::to_string(e.Version);
+                if (auto* p = em.GetComponentPtr<Position>(e)) line += "p" + std::to_string(int(p->x));
+                if (auto* b = em.GetComponentPtr<Big>(e)) line += "b" + std::to_string(int(b->values[49]));
+                if (em.HasBuffer<Item>(e))
+                    for (const Item& item : em.GetBuffer<Item>(e)) line += "i" + std::to_string(item.amount);
+                if (auto* sound = em.GetComponentObject<SoundSource>(e)) line += "s" + sound->clip;
+            }
+            out.push_back(line);
+        }
+    }
+    for (int i = 0; i < 50; ++i) {
+        Entity e = em.CreateEntity<Position>();
+        out.push_back("new " + std::to_string(e.Index) + "." + std::to_string(e.Version));
+    }
+    return out;
+}
+}  // namespace
+
+// Destroying a list at once must leave exactly what destroying it one by one leaves: queries
+// iterate in chunk order, and entity slots are reused in the order they were freed.
+TEST(EntityManager, DestroyingAListAtOnceLeavesWhatDestroyingOneByOneLeaves) {
+    struct Case {
+        int entities;
+        int destroyOneIn;  // every n-th, in a shuffled order, with stale and repeated handles
+    };
+    for (Case c : {Case{40, 3}, Case{40, 1}, Case{6000, 4}, Case{6000, 2}, Case{6000, 1}}) {
+        EntityManager batch, single;
+        std::vector<Entity> victims;
+        uint32_t random = 12345;
+        auto next = [&random] {
+            random ^= random << 13;
+            random ^= random >> 17;
+            random ^= random << 5;
+            return random;
+        };
+        for (EntityManager* em : {&batch, &single}) {
+            random = 12345;
+            std::vector<Entity> all;
+            for (int i = 0; i < c.entities; ++i) {
+                // Mixed archetypes; Big makes chunks of a few hundred, so 6,000 span many chunks.
+                Entity e = (next() % 3 == 0) ? em->CreateEntity<Position>() : em->CreateEntity<Position, Big>();
+                em->SetComponentData(e, Position{float(i), 0, 0});
+                if (auto* big = em->GetComponentPtr<Big>(e)) big->values[49] = float(i * 7);
+                if (next() % 5 == 0) em->AddBuffer<Item>(e).Add({{}, e, i});
+                if (next() % 7 == 0) em->AddComponentObject(e, std::make_shared<SoundSource>(SoundSource{std::to_string(i)}));
+                all.push_back(e);
+            }
+            Entity stale = em->CreateEntity<Position>();
+            em->DestroyEntity(stale);
+            victims.clear();
+            for (size_t i = 0; i < all.size(); ++i)
+                if (next() % uint32_t(c.destroyOneIn) == 0) victims.push_back(all[i]);
+            for (size_t i = victims.size(); i > 1; --i) std::swap(victims[i - 1], victims[next() % i]);
+            if (!victims.empty()) victims.push_back(victims[victims.size() / 2]);
+            victims.push_back(stale);
+            victims.push_back(Entity::Null());
+        }
+        batch.DestroyEntity(victims);
+        for (Entity e : victims) single.DestroyEntity(e);
+        EXPECT_EQ(batch.EntityCount(), single.EntityCount());
+        EXPECT_EQ(Layout(batch), Layout(single)) << c.entities << " entities, one in " << c.destroyOneIn;
+    }
+}

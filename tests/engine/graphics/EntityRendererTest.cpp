@@ -236,3 +236,52 @@ TEST_F(EntityRendererTest, AnimatedModelsAreDrawnInTheirPoseAndWhatHangsOnThemFo
 
 }  // namespace
 }  // namespace eng
+
+namespace eng {
+namespace {
+
+TEST_F(EntityRendererTest, ModelsSmallOnScreenShowTheirFarShapesInsteadOfTheirNearOnes) {
+    const float4 white(1.0f), red(0.9f, 0.1f, 0.1f, 1.0f), blue(0.1f, 0.1f, 0.9f, 1.0f);
+    // 3 tall: a body at every size, an arm beside it only near, a hat on it only far.
+    RenderShapes model;
+    model.Add(Shape(RenderShapeType::Box, {0, 1, 0}, {1, 2, 1}, white));
+    RenderShape arm = Shape(RenderShapeType::Box, {1, 1, 0}, {0.8f, 0.8f, 0.8f}, red);
+    arm.Detail = RenderShapeDetail::Near;
+    model.Add(arm);
+    RenderShape hat = Shape(RenderShapeType::Box, {0, 2.5f, 0}, {1, 1, 1}, blue);
+    hat.Detail = RenderShapeDetail::Far;
+    model.Add(hat);
+    ASSERT_NEAR(model.RestReach(), std::sqrt(9.5f), 0.01f);  // to the hat's top corners
+    auto reddish = [](float4 c) { return c.r > 2 * c.g && c.r > 2 * c.b; };
+    auto bluish = [](float4 c) { return c.b > 2 * c.r && c.b > 2 * c.g; };
+
+    // This camera shows its reach about 23 pixels long at z = 0 and 13 at z = 14.
+    struct Case {
+        const char* what;
+        float3 at;
+        float scale;
+        float nearPixels;
+        bool near;
+    };
+    const Case cases[] = {
+        {"near the camera", {0, 0, 0}, 1, 16, true},
+        {"far off", {0, 0, 14}, 1, 16, false},
+        {"as far off, twice the size", {-4, 0, 14}, 2, 16, true},
+        {"far off, with far detail turned off", {0, 0, 14}, 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Entity e = Place(model, c.at);
+        em.SetComponentData(e, LocalToWorld{math::trs(c.at, math::identity(), c.scale)});
+        renderer.SetNearDetailPixels(c.nearPixels);
+        const Image image = Render(0.0);
+        EXPECT_EQ(renderer.LastStats().far, c.near ? 0 : 1);
+        EXPECT_EQ(renderer.LastStats().shapes, 1 + 2);  // the ground, the body and one of the two
+        EXPECT_EQ(reddish(PixelAt(image, c.at + float3(1, 1, 0) * c.scale)), c.near) << "the arm";
+        EXPECT_EQ(bluish(PixelAt(image, c.at + float3(0, 2.5f, 0) * c.scale)), !c.near) << "the hat";
+        em.DestroyEntity(e);
+    }
+}
+
+}  // namespace
+}  // namespace eng

@@ -560,13 +560,25 @@ TEST(PhysicsWorld, BodiesAddedAtOnceAnswerAsBodiesAddedOneByOne) {
     expected.AddBody(E(100000), At({60, -0.5f, 60}), ground);
     for (const BodyRecord& b : bodies) expected.AddBody(b.entity, b.localToWorld, b.collider);
     expected.Build();
-    std::vector<PhysicsWorld::BodySource> sources;
+    const float4x4 groundAt = At({60, -0.5f, 60});
+    std::vector<PhysicsWorld::BodySource> sources{{E(100000), &groundAt, &ground}};
     for (const BodyRecord& b : bodies) sources.push_back({b.entity, &b.localToWorld, &b.collider});
-    for (int workers : {1, 4, 15}) {
+    // Kept between the rounds, as the rebuild keeps its world.
+    PhysicsWorld reused;
+    constexpr int workerCounts[] = {1, 4, 15};
+    for (int round = 0; round < 6; ++round) {
+        const int workers = workerCounts[round / 2];
         JobSystem::SetWorkerCount(workers);
-        PhysicsWorld world;
-        world.AddBody(E(100000), At({60, -0.5f, 60}), ground);
-        world.AddBodies(sources.data(), int32_t(sources.size()));
+        PhysicsWorld fresh;
+        // Odd rounds: every body at once, the rebuild's way; even: the ground alone first.
+        PhysicsWorld& world = round % 2 ? reused : fresh;
+        world.Clear();
+        if (round % 2) {
+            world.AddBodies(sources.data(), int32_t(sources.size()));
+        } else {
+            world.AddBody(E(100000), groundAt, ground);
+            world.AddBodies(sources.data() + 1, int32_t(sources.size()) - 1);
+        }
         world.Build();
         ASSERT_EQ(world.BodyCount(), expected.BodyCount());
         EXPECT_EQ(world.CellSize(), expected.CellSize());

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "GlTestContext.h"
@@ -195,6 +197,54 @@ TEST_F(ShapeRendererTest, AShapeSentAsARectangleIsWholeHoweverManyPointsCameBefo
             }
         EXPECT_EQ(differing, 0);
     }
+}
+
+// Batches on four threads, each taking every fourth batch from the last one back.
+void ParallelForOnThreads(int count, int batchSize, const std::function<void(int, int)>& body) {
+    const int batches = (count + batchSize - 1) / batchSize;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int b = batches - 1 - t; b >= 0; b -= 4) body(b * batchSize, std::min(count, (b + 1) * batchSize));
+        });
+    for (std::thread& thread : threads) thread.join();
+}
+
+TEST_F(ShapeRendererTest, AFramePreparedOnSeveralThreadsComesOutAsOnOne) {
+    // A crowd of every cast kind: small ones sent as points, long ones as rectangles, flat
+    // capsules cast as spheres, and some off screen.
+    std::vector<ShapeInstance> crowd;
+    for (int i = 0; i < 900; ++i) {
+        const float x = float(i % 30) - 14.5f, z = float(i / 30) - 5.0f;
+        const float3 size = i % 7 == 0 ? float3(3.0f, 0.3f, 0.5f) : float3(0.4f, i % 5 == 0 ? 0.2f : 0.7f, 0.4f);
+        crowd.push_back({math::trs(float3(x, size.y * 0.5f, i % 11 == 0 ? -40.0f : z),
+                                   math::eulerDegrees(float3(0, float(i * 37 % 360), 0)), size),
+                         float4(float(i % 3) * 0.4f, 0.5f, float(i % 4) * 0.25f, 1.0f)});
+    }
+    auto render = [&](ShapeRenderer::ParallelFor parallelFor) {
+        ShapeRenderer& r = *gl.renderer;
+        r.SetParallelFor(parallelFor);
+        r.BeginFrame(DownwardCamera(target.get()));
+        r.DrawInstances(ShapeKind::Plane, std::span(&GroundPlane, 1));
+        for (size_t i = 0; i < crowd.size(); ++i)
+            r.DrawInstances(ShapeKind(i % 4), std::span(&crowd[i], 1));  // box, cylinder, sphere, capsule
+        r.EndFrame();
+        r.SetParallelFor(nullptr);
+        return gl.device->ReadPixels(target.get());
+    };
+    const Image one = render(nullptr);
+    const ShapeRendererStats oneStats = gl.renderer->LastFrameStats();
+    const Image several = render(&ParallelForOnThreads);
+    const ShapeRendererStats severalStats = gl.renderer->LastFrameStats();
+    ASSERT_GT(oneStats.culled, 0);
+    ASSERT_GT(oneStats.rectangles, 0);
+    EXPECT_EQ(severalStats.instances, oneStats.instances);
+    EXPECT_EQ(severalStats.rectangles, oneStats.rectangles);
+    EXPECT_EQ(severalStats.culled, oneStats.culled);
+    int differing = 0;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) differing += one.GetPixel(x, y) != several.GetPixel(x, y);
+    EXPECT_EQ(differing, 0);
 }
 
 // A narrow lens far away looks almost straight at the shape, so its outline on screen is its

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "engine/transforms/Transforms.h"
 
 using namespace eng;
@@ -100,4 +103,105 @@ TEST_F(TransformWorld, ChildMovedToAnotherParentAmongManyLeavesOneBufferForTheOt
     ASSERT_EQ(now.Length(), 1);
     EXPECT_EQ(now[0].Value, moved);
     ExpectNear(em.GetComponentData<LocalToWorld>(moved).Position(), {101, 0, 0});
+}
+
+namespace {
+struct Tread {};
+struct Crew {};
+
+// A battle-like tree of every shape the walk from the roots meets: roots with and without a
+// local transform, children of several archetypes, up to three levels, branches without a world
+// matrix, children of destroyed parents, children of a template, and links changed between frames.
+struct MixedTree {
+    EntityManager& em;
+    uint32_t seed = 12345;
+    std::vector<Entity> all;
+
+    float Next() {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    }
+    LocalTransform RandomLocal() {
+        const quaternion q = math::normalize(quaternion(Next() - 0.5f, Next() - 0.5f, Next() - 0.5f, Next() - 0.5f));
+        return LocalTransform::FromPositionRotationScale({Next() * 50, Next(), Next() * 50}, q, 0.5f + Next());
+    }
+    Entity Node(Entity parent, int kind) {
+        Entity e;
+        switch (kind % 4) {
+        case 0: e = em.CreateEntity<LocalTransform, LocalToWorld>(); break;
+        case 1: e = em.CreateEntity<LocalTransform, LocalToWorld, Tread>(); break;
+        case 2: e = em.CreateEntity<LocalTransform, LocalToWorld, Crew>(); break;
+        default: e = em.CreateEntity<LocalToWorld>(); break;  // a matrix set by hand
+        }
+        if (em.HasComponent<LocalTransform>(e)) em.SetComponentData(e, RandomLocal());
+        if (!parent.IsNull()) em.AddComponentData(e, Parent{parent});
+        all.push_back(e);
+        return e;
+    }
+    void Build() {
+        for (int r = 0; r < 120; ++r) {
+            Entity root = Node({}, r % 7 == 0 ? 3 : r);
+            for (int c = 0; c < 1 + r % 4; ++c) {
+                Entity child = Node(root, r + c);
+                for (int g = 0; g < (r + c) % 3; ++g) {
+                    Entity grandchild = Node(child, r * c + g);
+                    if ((r + g) % 5 == 0) Node(grandchild, r + g);
+                }
+            }
+        }
+        // Links into places the walk from the roots never reaches.
+        Entity bare = em.CreateEntity<LocalTransform>();  // a parent with no world matrix
+        Node(Node(bare, 0), 1);
+        Entity templ = em.CreateEntity<Prefab, LocalTransform, LocalToWorld>();
+        Node(templ, 2);
+    }
+    void Change() {
+        // Destroy a few parents (their children keep a link to nothing), move some, relink one.
+        for (size_t i = 5; i < all.size(); i += 37)
+            if (em.Exists(all[i]) && em.HasComponent<Child>(all[i])) em.DestroyEntity(all[i]);
+        for (size_t i = 0; i < all.size(); i += 3)
+            if (em.Exists(all[i]) && em.HasComponent<LocalTransform>(all[i])) em.SetComponentData(all[i], RandomLocal());
+        for (size_t i = 11; i < all.size(); i += 53)
+            if (em.Exists(all[i]) && em.HasComponent<Parent>(all[i])) em.SetComponentData(all[i], Parent{all[i / 2]});
+    }
+    // Every world matrix set to a mark of its own, so one left alone shows.
+    void Mark() {
+        for (size_t i = 0; i < all.size(); ++i)
+            if (em.Exists(all[i])) em.SetComponentData(all[i], LocalToWorld{math::trs(float3(float(i), -1, 0), math::identity())});
+    }
+    std::vector<float4x4> Worlds() const {
+        std::vector<float4x4> out;
+        for (Entity e : all) out.push_back(em.Exists(e) ? em.GetComponentData<LocalToWorld>(e).Value : float4x4(0.0f));
+        return out;
+    }
+};
+}  // namespace
+
+// The update reads the roots' children in chunk order; it must give, to the bit, what the walk
+// from every root's Child buffer gives, on one worker or several.
+TEST_F(TransformWorld, UpdateMatchesTheWalkFromTheRootsToTheBit) {
+    MixedTree tree{em};
+    tree.Build();
+    for (int workers : {1, 4}) {
+        JobSystem::SetWorkerCount(workers);
+        for (int frame = 0; frame < 3; ++frame) {
+            if (frame > 0) tree.Change();
+            tree.Mark();
+            const std::vector<float4x4> marked = tree.Worlds();
+            world.Update(1.0f / 60);
+            const std::vector<float4x4> updated = tree.Worlds();
+            for (size_t i = 0; i < tree.all.size(); ++i)
+                if (em.Exists(tree.all[i])) em.SetComponentData(tree.all[i], LocalToWorld{marked[i]});
+            LocalToWorldSystem::UpdateFromRoots(em);
+            const std::vector<float4x4> literal = tree.Worlds();
+            int moved = 0;
+            for (size_t i = 0; i < literal.size(); ++i) {
+                EXPECT_EQ(std::memcmp(&updated[i], &literal[i], sizeof(float4x4)), 0)
+                    << "entity " << i << ", frame " << frame << ", " << workers << " workers";
+                moved += std::memcmp(&marked[i], &literal[i], sizeof(float4x4)) != 0;
+            }
+            EXPECT_GT(moved, 300);  // the walk did reach most of the tree
+        }
+    }
+    JobSystem::SetWorkerCount(0);
 }

@@ -164,6 +164,40 @@ TEST_F(InfantryAnimation, NothingIsRequestedOutsideThePlayingState) {
     EXPECT_EQ(Clip(dead), int(InfantryAnimationState::Dying));
 }
 
+// Which setters apply follows what the unit has: no weapon, only walking; no movement, nothing
+// while alive; dead, dying either way.
+TEST_F(InfantryAnimation, SettersFollowTheComponentsTheUnitHas) {
+    using S = InfantryAnimationState;
+    auto make = [&](bool movement, bool weapon, bool isStoped, bool dead) {
+        eng::Entity e = em.CreateEntity<InfantryAnimatorTag, eng::AnimatorControl, eng::AnimatorControlState>();
+        if (movement) em.AddComponentData(e, TargetMovementComponent{{0, 0, 0}, isStoped});
+        if (weapon) {
+            WeaponComponent w;
+            w.currentAmmo = 0;  // would reload if stopped with a weapon
+            em.AddComponentData(e, w);
+        }
+        if (dead) em.AddComponent<DeadTag>(e);
+        return e;
+    };
+    struct Case {
+        const char* name;
+        bool movement, weapon, isStoped, dead;
+        S expected;
+    };
+    const Case cases[] = {
+        {"no weapon, moving", true, false, false, false, S::Walking},
+        {"no weapon, stopped", true, false, true, false, S::Idle},
+        {"weapon, no movement", false, true, true, false, S::Idle},
+        {"neither", false, false, true, false, S::Idle},
+        {"dead, neither", false, false, true, true, S::Dying},
+        {"dead, weapon only", false, true, true, true, S::Dying},
+    };
+    std::vector<eng::Entity> units;
+    for (const Case& c : cases) units.push_back(make(c.movement, c.weapon, c.isStoped, c.dead));
+    world.Update(1 / 60.0f);
+    for (size_t i = 0; i < units.size(); ++i) EXPECT_EQ(Clip(units[i]), int(cases[i].expected)) << cases[i].name;
+}
+
 // Many units over several chunks and workers give the same requests as one by one.
 TEST_F(InfantryAnimation, ManyUnitsGetTheirOwnRequests) {
     auto stopped = [](int i) { return i % 3 != 0; };

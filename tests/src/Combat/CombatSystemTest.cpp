@@ -331,10 +331,21 @@ TEST_F(Combat, WeaponWithoutTargetStopsTurningButKeepsItsTimer) {
 
 // The spread of a weapon's first shots follows the generator seeded from the weapon's sort key.
 TEST_F(Combat, FirstShotsFollowTheSeededSpreadSequence) {
-    for (float accuracy : {0.3f, 0.0f}) {
-        SCOPED_TRACE(accuracy);
+    struct Case {
+        float accuracy;
+        bool fixedWeaponFirst;  // a weapon that cannot turn comes first among the weapons
+    };
+    for (const Case c : {Case{0.3f, false}, Case{0.0f, false}, Case{0.3f, true}}) {
+        const float accuracy = c.accuracy;
+        SCOPED_TRACE(testing::Message() << accuracy << (c.fixedWeaponFirst ? " after a fixed weapon" : ""));
         BattleTestWorld local;
         local.world.GetExistingSystem<RotationSystem>()->Enabled = false;
+        // It looks for targets but never fires, so it takes no place among the firing sort keys.
+        if (c.fixedWeaponFirst) {
+            Entity fixed = local.em.CreateEntity<eng::LocalToWorld, OwnerComponent, WeaponComponent>();
+            local.em.SetComponentData(fixed, eng::LocalToWorld{eng::LocalTransform::FromPosition({500, 0, 500}).ToMatrix()});
+            local.em.SetComponentData(fixed, OwnerComponent{CountryOwner::Usa});
+        }
         // Two weapons, so the shooter's sort key is not 0.
         local.Spawn("test/units/Rifleman", {30, 0, 0}, 0, CountryOwner::Usa);
         Entity shooter = local.Spawn("test/units/Rifleman", {0, 0, 0}, 0, CountryOwner::Usa);

@@ -16,6 +16,7 @@
 #include "Movement/SetMovementTargetJob.h"
 #include "Spatial System/SpatialComponent.h"
 #include "engine/ecs/Ecs.h"
+#include "engine/ecs/JobSystem.h"
 #include "engine/transforms/TransformComponents.h"
 
 using eng::Entity;
@@ -103,6 +104,46 @@ TEST_P(MovementTargetSearch, FindsWhatTheScanAndTheNearestFirstWalkFind) {
         }
         snapshot.Dispose();
     }
+}
+
+// Built in blocks on several workers, the candidates must answer as when built on one: the same
+// nearest entry, ties to the earliest, across many blocks, three owners and entries off the ground.
+TEST(MovementTargetCandidates, BuiltOnManyWorkersAnswersAsBuiltOnOne) {
+    eng::World world;
+    eng::EntityManager& em = world.GetEntityManager();
+    std::mt19937 rng(3);
+    const int n = 7000;
+    SpatialComponent snapshot;
+    snapshot.entities = SnapshotArray<Entity>::Allocate(n);
+    snapshot.positions = SnapshotArray<float3>::Allocate(n);
+    for (int i = 0; i < n; ++i) {
+        Entity e = em.CreateEntity<eng::LocalToWorld>();
+        // Owners in long runs and mixed, so blocks hold one owner or several.
+        em.AddComponentData(e, OwnerComponent{CountryOwner(i < 3000 ? 3 : 3 + int(rng() % 3))});
+        if (rng() % 10 == 0) em.AddComponent<DeadTag>(e);
+        float3 p(std::round(Uniform(rng, -200, 200)), 0, std::round(Uniform(rng, -200, 200)));
+        if (i % 997 == 5) p.x = std::numeric_limits<float>::infinity();
+        snapshot.entities[i] = e;
+        snapshot.positions[i] = p;
+    }
+    const eng::ComponentLookup<eng::LocalToWorld> positions(em);
+    const eng::ComponentLookup<DeadTag> dead(em);
+    const eng::ComponentLookup<OwnerComponent> owners(em);
+    MovementTargetCandidates one, many;
+    eng::JobSystem::SetWorkerCount(1);
+    one.Build(snapshot, positions, dead, owners);
+    eng::JobSystem::SetWorkerCount(4);
+    many.Build(snapshot, positions, dead, owners);
+    many.Build(snapshot, positions, dead, owners);  // a rebuild into the kept lists answers the same
+    eng::JobSystem::SetWorkerCount(0);
+    ASSERT_EQ(one.Count(), many.Count());
+    for (int q = 0; q < 200; ++q) {
+        const float3 from(std::round(Uniform(rng, -250, 250)), 0, std::round(Uniform(rng, -250, 250)));
+        const auto owner = CountryOwner(3 + int(rng() % 4));
+        ASSERT_EQ(one.FindNearest(from, owner), many.FindNearest(from, owner)) << "query " << q;
+        ASSERT_EQ(many.FindNearest(from, owner), many.FindNearestByScan(from, owner)) << "query " << q;
+    }
+    snapshot.Dispose();
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, MovementTargetSearch, ::testing::ValuesIn(layouts),

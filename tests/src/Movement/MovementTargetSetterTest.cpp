@@ -166,6 +166,37 @@ TEST_F(MovementTargetSetter, OfTwoRiflemenGoingRoundAWreckForEachOtherOneWaits) 
 
 // The destination: the nearest living entity of any other owner, ranked by the snapshot and
 // placed at its current world position.
+// The decision steps are taken unit by unit in one pass: each unit takes exactly the steps its
+// components call for, also when it has only some of them.
+TEST_F(MovementTargetSetter, EachUnitTakesTheStepsItsComponentsCallFor) {
+    Entity enemy = w.Spawn("test/units/Rifleman", {0, 0, 1}, 180, CountryOwner::Ger);
+    w.Settle();
+    const float3 enemyAt = w.Get<eng::LocalToWorld>(enemy).Position();
+    auto unit = [&](bool tag, bool weapon, bool owner) {
+        Entity e = w.em.CreateEntity<eng::LocalToWorld>();
+        w.em.AddComponentData(e, TargetMovementComponent{{0, 0, 0}, false});
+        if (tag) w.em.AddComponent<SelftCheckForMovementTag>(e);
+        if (weapon) {
+            WeaponComponent arms;
+            arms.attackDistance = 50;
+            arms.TargetEnemy = enemy;  // within the close range: stops without a look
+            w.em.AddComponentData(e, arms);
+        }
+        if (owner) w.em.AddComponentData(e, OwnerComponent{CountryOwner::Usa});
+        return e;
+    };
+    const Entity ownerless = unit(true, true, false);   // its weapon decides; it has no side to head for
+    const Entity unarmed = unit(true, false, true);     // nothing decides: it moves on to the enemy
+    const Entity fighter = unit(true, true, true);      // both: stops, so keeps its old destination
+    Decide();
+    EXPECT_TRUE(Decision(ownerless).isStoped);
+    EXPECT_EQ(Decision(ownerless).moveTargetPosition, float3(0));
+    EXPECT_FALSE(Decision(unarmed).isStoped);
+    EXPECT_EQ(Decision(unarmed).moveTargetPosition, enemyAt);
+    EXPECT_TRUE(Decision(fighter).isStoped);
+    EXPECT_EQ(Decision(fighter).moveTargetPosition, float3(0));
+}
+
 TEST_F(MovementTargetSetter, AMovingUnitHeadsForTheNearestLivingEntityOfAnotherOwner) {
     auto place = [&](float3 p, std::optional<CountryOwner> owner, bool dead = false) {
         Entity e = w.em.CreateEntity<eng::LocalTransform, eng::LocalToWorld>();

@@ -11,6 +11,7 @@
 #include "Rendering/BattleRenderer.h"
 #include "Rendering/SideColours.h"
 #include "engine/animation/Animation.h"
+#include "engine/graphics/RenderShapes.h"
 #include "engine/render/GlTestContext.h"
 #include "engine/render/Png.h"
 #include "engine/render/RenderTarget.h"
@@ -162,6 +163,41 @@ TEST_F(RiflemanAnimation, AWalkingRiflemansLegsAreElsewhereHalfAStrideLater) {
     ASSERT_GT(legPixels, 30);
     EXPECT_GT(moved, legPixels / 3) << "the legs should have swapped over";
     EXPECT_LT(back, moved / 3) << "a whole stride later they should be back";
+}
+
+TEST_F(RiflemanAnimation, AFarRiflemanDropsHisLimbsButKeepsHisSideColour) {
+    const eng::Image empty = Render(Camera({-8, 1.5f, 8}, {0, 0.9f, 0}), "ground");
+    const int groundShapes = renderer.LastStats().shapes;
+    const eng::Entity unit = w.Spawn("units/usa/Rifleman", {0, 0, 0}, 0, CountryOwner::Usa);
+    w.Settle();
+    // Every shape of the figure and what it carries, at each level of detail.
+    int nearShapes = 0, farShapes = 0;
+    for (auto member : w.em.GetBuffer<eng::LinkedEntityGroup>(unit)) {
+        const auto* shapes = w.em.GetComponentPtr<eng::RenderShapes>(member.Value);
+        for (int i = 0; shapes && i < shapes->ShapeCount; ++i) {
+            nearShapes += eng::DrawnAt(shapes->Shapes[i].Detail, eng::RenderShapeDetail::Near);
+            farShapes += eng::DrawnAt(shapes->Shapes[i].Detail, eng::RenderShapeDetail::Far);
+        }
+    }
+    auto sidePixels = [&](const eng::Image& image) {
+        int n = 0;
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x) n += ShadeOf(image.GetPixel(x, y), usa);
+        return n;
+    };
+    ASSERT_EQ(sidePixels(empty), 0);
+
+    // About 45 pixels tall: the whole figure.
+    const eng::Image near = Render(Camera({-8, 1.5f, 8}, {0, 0.9f, 0}), "near");
+    EXPECT_EQ(renderer.LastStats().far, 0);
+    EXPECT_EQ(renderer.LastStats().shapes - groundShapes, nearShapes);
+    EXPECT_GT(sidePixels(near), 200);
+    // About 6 pixels tall: fewer shapes, still seen in his side's colour.
+    const eng::Image far = Render(Camera({-60, 10, 60}, {0, 0.9f, 0}), "far");
+    EXPECT_GT(renderer.LastStats().far, 0);
+    EXPECT_EQ(renderer.LastStats().shapes - groundShapes, farShapes);
+    EXPECT_LT(farShapes, nearShapes);
+    EXPECT_GT(sidePixels(far), 4);
 }
 
 }  // namespace

@@ -126,6 +126,11 @@ TEST(SpatialComponent, GridTargetChoiceMatchesTheCandidateListOnRandomWorlds) {
 
         FindEnemyTargetJob job{s.spatial, eng::ComponentLookup<eng::LocalToWorld>(em), eng::ComponentLookup<DeadTag>(em),
                                eng::ComponentLookup<OwnerComponent>(em), eng::ComponentLookup<UnitComponent>(em)};
+        // The same job with each entry's facts looked up once beforehand, as the combat system runs it.
+        std::vector<FindEnemyTargetJob::EntryFacts> facts;
+        FindEnemyTargetJob::Describe(s.spatial, job.deadEntities, job.entitiesWithOwners, job.unitEntities, facts);
+        FindEnemyTargetJob described = job;
+        described.facts = facts.data();
         for (int q = 0; q < 60; ++q) {
             WeaponComponent weapon;
             weapon.attackDistance = std::uniform_real_distribution<float>(1, 50)(rng);
@@ -133,8 +138,9 @@ TEST(SpatialComponent, GridTargetChoiceMatchesTheCandidateListOnRandomWorlds) {
             OwnerComponent owner{CountryOwner(1 + int(rng() % 3))};
             float3 at = q % 2 ? points[size_t(q) % points.size()] : float3(coord(rng), 0, coord(rng));
             EntityWithDistanceArray candidates = s.spatial.OverlapSphere(at, weapon.attackDistance);
-            ASSERT_EQ(job.ChooseNearby(at, owner, weapon), job.ChooseFrom(candidates, owner, weapon))
-                << "round " << round << " query " << q;
+            const Entity literal = job.ChooseFrom(candidates, owner, weapon);
+            ASSERT_EQ(job.ChooseNearby(at, owner, weapon), literal) << "round " << round << " query " << q;
+            ASSERT_EQ(described.ChooseNearby(at, owner, weapon), literal) << "round " << round << " query " << q;
         }
         for (Entity e : entities) em.DestroyEntity(e);
     }
@@ -179,6 +185,10 @@ TEST(SpatialComponent, GridClearTargetChoiceMatchesTheCandidateListOnRandomWorld
                                eng::ComponentLookup<OwnerComponent>(em),
                                eng::ComponentLookup<UnitComponent>(em),
                                &physics};
+        std::vector<FindEnemyTargetJob::EntryFacts> facts;
+        FindEnemyTargetJob::Describe(s.spatial, job.deadEntities, job.entitiesWithOwners, job.unitEntities, facts);
+        FindEnemyTargetJob described = job;
+        described.facts = facts.data();
         for (int q = 0; q < 60; ++q) {
             WeaponComponent weapon;
             weapon.attackDistance = std::uniform_real_distribution<float>(1, 50)(rng);
@@ -189,8 +199,9 @@ TEST(SpatialComponent, GridClearTargetChoiceMatchesTheCandidateListOnRandomWorld
             eng::LocalToWorld shooter{
                 eng::LocalTransform::FromPositionRotation(at, eng::math::eulerDegrees({0, float(rng() % 360), 0})).ToMatrix()};
             EntityWithDistanceArray candidates = s.spatial.OverlapSphere(at, weapon.attackDistance);
-            ASSERT_EQ(job.ChooseClearNearby(shooter, owner, weapon), job.ChooseClearFrom(candidates, shooter, owner, weapon))
-                << "round " << round << " query " << q;
+            const Entity literal = job.ChooseClearFrom(candidates, shooter, owner, weapon);
+            ASSERT_EQ(job.ChooseClearNearby(shooter, owner, weapon), literal) << "round " << round << " query " << q;
+            ASSERT_EQ(described.ChooseClearNearby(shooter, owner, weapon), literal) << "round " << round << " query " << q;
         }
         for (Entity e : entities) em.DestroyEntity(e);
     }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <random>
+#include <set>
 #include <vector>
 
 #include "Spatial System/SpatialGrid.h"
+#include "engine/ecs/JobSystem.h"
 
 using eng::float3;
 
@@ -32,4 +36,56 @@ TEST(SpatialGrid, ExtentBeyondTheFloatRangeGivesAValidGrid) {
         grid.Dispose();
         positions.Dispose();
     }
+}
+
+// A snapshot of several build blocks: the grid built on several workers must be the one built on
+// one, and still list exactly what the linear scan finds.
+TEST(SpatialGrid, BuiltInBlocksOnManyWorkersMatchesOneWorkerAndTheLinearScan) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> coord(-300, 300);
+    const int32_t n = 9000;
+    auto positions = SnapshotArray<float3>::Allocate(n);
+    for (int32_t i = 0; i < n; ++i) positions[i] = {coord(rng), 0, coord(rng)};
+    positions[17] = {std::numeric_limits<float>::quiet_NaN(), 0, 0};
+    positions[4500] = {std::numeric_limits<float>::infinity(), 0, 1};
+    positions[8999] = positions[3];  // coincident, in another block
+
+    auto cells = [](const SpatialGrid& g) {
+        return std::vector<int32_t>(g.cellEntries.begin(), g.cellEntries.end());
+    };
+    auto starts = [](const SpatialGrid& g) { return std::vector<int32_t>(g.cellStart.begin(), g.cellStart.end()); };
+    SpatialGrid one, many;
+    eng::JobSystem::SetWorkerCount(1);
+    one.Build(positions);
+    eng::JobSystem::SetWorkerCount(4);
+    many.Build(positions);
+    many.Build(positions);  // a rebuild into the kept storage gives the same grid
+    eng::JobSystem::SetWorkerCount(0);
+    EXPECT_EQ(one.origin, many.origin);
+    EXPECT_EQ(one.cellSize, many.cellSize);
+    EXPECT_EQ(one.dimsX, many.dimsX);
+    EXPECT_EQ(one.dimsZ, many.dimsZ);
+    EXPECT_EQ(starts(one), starts(many));
+    EXPECT_EQ(cells(one), cells(many));
+    ASSERT_EQ(many.outside.Length(), 2);
+    EXPECT_EQ(many.outside[0], 17);
+    EXPECT_EQ(many.outside[1], 4500);
+
+    for (int q = 0; q < 40; ++q) {
+        const float3 centre = q < 5 ? positions[q] : float3(coord(rng), 0, coord(rng));
+        const float radius = std::uniform_real_distribution<float>(0, 60)(rng);
+        std::set<int32_t> expected, got;
+        for (int32_t i = 0; i < n; ++i) {
+            const float3 d = positions[i] - centre;
+            if (std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) <= radius) expected.insert(i);
+        }
+        ASSERT_TRUE(many.ForEachCandidate(centre, radius, n, [&](int32_t i) {
+            const float3 d = positions[i] - centre;
+            if (std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) <= radius) EXPECT_TRUE(got.insert(i).second);
+        }));
+        ASSERT_EQ(got, expected) << "query " << q;
+    }
+    one.Dispose();
+    many.Dispose();
+    positions.Dispose();
 }

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "engine/ecs/BufferStorage.h"
+#include "engine/ecs/Ecs.h"
+
+using namespace eng;
+
+// Instantiated effects copy their template's buffers and destroyed ones free them, every frame:
+// a freed block must be handed out again for the next buffer of its size, not go to the heap.
+TEST(BufferStorage, AFreedBlockServesTheNextBufferOfItsSize) {
+    std::byte* a = BufferStorage::Allocate(100);
+    BufferStorage::Free(a);
+    void* other = std::malloc(128);  // would take a block the heap had been given back
+    std::byte* b = BufferStorage::Allocate(90);  // the same size class
+    EXPECT_EQ(a, b);
+    std::free(other);
+    std::byte* large = BufferStorage::Allocate(1 << 20);  // past the largest class: the heap
+    std::memset(large, 1, 1 << 20);
+    BufferStorage::Free(large);
+    BufferStorage::Free(b);
+    BufferStorage::Free(nullptr);
+}
+
+namespace {
+struct Note : IBufferElementData {
+    int value;
+};
+}  // namespace
+
+// Jobs grow buffers on many threads at once; run under the thread sanitizer too.
+TEST(BufferStorage, BuffersGrowOnManyThreadsAndKeepTheirElements) {
+    EntityManager em;
+    std::vector<Entity> es;
+    for (int i = 0; i < 8; ++i) es.push_back(em.CreateEntity<Note>());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            auto notes = em.GetBuffer<Note>(es[size_t(t)]);
+            for (int i = 0; i < 5000; ++i) notes.Add({{}, t * 10000 + i});
+        });
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < 8; ++t) {
+        auto notes = em.GetBuffer<Note>(es[size_t(t)]);
+        ASSERT_EQ(notes.Length(), 5000);
+        for (int i = 0; i < 5000; i += 499) EXPECT_EQ(notes[i].value, t * 10000 + i);
+    }
+}

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "engine/ecs/Ecs.h"
+
+using namespace eng;
+
+namespace {
+template <int N>
+struct Step {
+    int value = N;
+};
+struct Wide {
+    float values[30000] = {};  // one entity's chunk is larger than a pooled block
+};
+
+template <int... N>
+void WalkThroughSteps(EntityManager& em, Entity e, std::integer_sequence<int, N...>) {
+    (em.AddComponent<Step<N>>(e), ...);
+}
+}  // namespace
+
+// Baking walks each entity through many short-lived archetypes, one component at a time; each
+// step makes a chunk in the next archetype and empties one in the last. The blocks must come back
+// to the pool and be handed out again, or memory grows with every archetype passed through.
+TEST(ChunkPool, EntitiesWalkingThroughManyArchetypesReuseBlocks) {
+    EntityManager em;
+    Entity resident = em.CreateEntity<Step<0>>();
+    for (int round = 0; round < 3; ++round) {
+        Entity walker = em.CreateEntity();
+        WalkThroughSteps(em, walker, std::make_integer_sequence<int, 48>{});
+        EXPECT_EQ(em.GetComponentData<Step<47>>(walker).value, 47);
+        em.DestroyEntity(walker);
+    }
+    EXPECT_EQ(em.GetComponentData<Step<0>>(resident).value, 0);
+    // The empty archetype's chunk (left by the walkers' creation) is gone again; the resident's stays.
+    EXPECT_EQ(em.GetChunkPool().BlocksInUse(), 1);
+    EXPECT_EQ(em.GetChunkPool().SlabCount(), 1);
+}
+
+TEST(ChunkPool, ChunksLargerThanABlockGoToTheHeapAndBack) {
+    EntityManager em;
+    std::vector<Entity> es;
+    for (int i = 0; i < 3; ++i) {
+        Entity e = em.CreateEntity<Wide, Step<1>>();
+        Wide wide;
+        wide.values[29999] = float(i);
+        em.SetComponentData(e, wide);
+        es.push_back(e);
+    }
+    em.AddComponent<Step<2>>(es[0]);
+    em.RemoveComponent<Step<1>>(es[1]);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(em.GetComponentData<Wide>(es[size_t(i)]).values[29999], float(i));
+    EXPECT_EQ(em.GetChunkPool().BlocksInUse(), 3);  // one entity a chunk
+    EXPECT_EQ(em.GetChunkPool().SlabCount(), 0);
+    for (Entity e : es) em.DestroyEntity(e);
+    EXPECT_EQ(em.GetChunkPool().BlocksInUse(), 0);  // leak checkers see the large blocks go
+}

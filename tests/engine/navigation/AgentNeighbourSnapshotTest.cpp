@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "NavigationTestWorld.h"
+
+using namespace eng;
+using namespace navtest;
+
+namespace {
+
+using Body = AgentNeighbourSnapshot::Body;
+
+bool Same(const Body& a, const Body& b) {
+    return a.entity == b.entity && a.type == b.type && a.stopped == b.stopped &&
+           std::memcmp(&a.footprint, &b.footprint, sizeof(AgentFootprint)) == 0;
+}
+
+// Every body as the searches see it: all of them in order, and those near a few spots.
+std::vector<Body> Seen(const AgentNeighbourSnapshot& s) {
+    std::vector<Body> seen;
+    s.ForEachBodyInBox(float2(-1e6f), float2(1e6f), [&](const Body& b) { seen.push_back(b); });
+    for (float x = -60.0f; x <= 60.0f; x += 7.0f)
+        s.ForEachBodyNear(float2(x, 0.5f * x), [&](const Body& b) { seen.push_back(b); });
+    return seen;
+}
+
+}  // namespace
+
+// After bodies part, the overlap takes again only the ones that moved. The snapshot must come out
+// as a full capture of the same moment would: same bodies, same order, same footprints, same grid.
+TEST(AgentNeighbourSnapshot, RefreshingTheMovedBodiesGivesAFullCapture) {
+    for (bool oneLeaves : {false, true}) {
+        SCOPED_TRACE(oneLeaves ? "a moved body leaves the snapshot" : "every moved body stays");
+        NavigationTestWorld w;
+        std::mt19937 random(9);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        std::vector<Entity> bodies;
+        for (int i = 0; i < 300; ++i) {
+            const float3 at(unit(random) * 120.0f - 60.0f, 0.0f, unit(random) * 120.0f - 60.0f);
+            Entity e = w.AddAgent(at, {}, {0.5f + unit(random) * 3.0f, 2, AgentShapeType::Cylinder});
+            w.em.AddComponent<AgentCustomLocomotionTag>(e);
+            auto t = w.Transform(e);
+            t.Rotation = math::eulerDegrees({0, unit(random) * 360.0f, 0});
+            w.em.SetComponentData(e, t);
+            if (i % 3 != 0)
+                w.em.AddComponentData(e, PhysicsCollider::Single(ColliderShape::Box({0, 1, 0}, {1.6f, 1, 3})));
+            bodies.push_back(e);
+        }
+        for (int i = 0; i < 50; ++i) w.AddAgent({unit(random) * 100.0f - 50.0f, 0, unit(random) * 100.0f - 50.0f});
+
+        AgentNeighbourSnapshot refreshed;
+        refreshed.Create(w.em);
+        refreshed.Capture();
+        // Some bodies move, by the place in the query the overlap would give them.
+        std::vector<uint8_t> moved(bodies.size(), 0);
+        std::vector<Body> now(bodies.size());
+        for (size_t i = 0; i < bodies.size(); i += 7) {
+            auto t = w.Transform(bodies[i]);
+            t.Position += float3(unit(random) - 0.5f, 0.0f, unit(random) - 0.5f);
+            if (oneLeaves && i == 14) t.Position.x = NAN;
+            w.em.SetComponentData(bodies[i], t);
+            const AgentShape shape = w.em.GetComponentData<AgentShape>(bodies[i]);
+            moved[i] = 1;
+            now[i] = {bodies[i], AgentNeighbourSnapshot::FootprintOf(w.em, bodies[i], shape, t), shape.Type, true};
+        }
+        refreshed.RefreshBodies(moved, now);
+
+        AgentNeighbourSnapshot taken;
+        taken.Create(w.em);
+        taken.Capture();
+        const std::vector<Body> a = Seen(refreshed), b = Seen(taken);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(Same(a[i], b[i])) << i;
+        for (Entity e : bodies) {
+            const Body* x = refreshed.FindBody(e);
+            const Body* y = taken.FindBody(e);
+            ASSERT_EQ(x != nullptr, y != nullptr);
+            if (x) {
+                EXPECT_TRUE(Same(*x, *y));
+            }
+        }
+        EXPECT_EQ(refreshed.FindBody(bodies[14]) == nullptr, oneLeaves);
+    }
+}
