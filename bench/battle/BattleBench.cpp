@@ -4,7 +4,7 @@
 // 90th percentile over the measured frames, the time per unit, how many other units stand within
 // a weapon's reach of the average unit (so that cost can be compared with units x units within
 // reach), and the heap allocations per frame. A table at the end sets the 1-worker and the
-// all-worker medians side by side.
+// all-worker medians and fastest frames side by side, with the allocations a frame.
 //   bench_battle                        100, 500, 1,000, 5,000 and 10,000 a side
 //   bench_battle --units-per-side=N     only N a side
 #include <benchmark/benchmark.h>
@@ -63,8 +63,11 @@ namespace {
 // Frames before measuring: the first targets are found and the first volley is in the air.
 constexpr int WarmUpFrames = 30;
 
-// units a side -> workers (0: all) -> median ms, for the closing table.
-std::map<int, std::map<int, double>> medians;
+// units a side -> workers (0: all) -> the frames' figures, for the closing table.
+struct Figures {
+    double median = 0, min = 0, allocations = 0;
+};
+std::map<int, std::map<int, Figures>> figures;
 
 // Mean number of spatial objects within the reach of each living weapon.
 double MeanWithinReach(BattleSession& session) {
@@ -127,7 +130,7 @@ void BattleFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] = double(allocated) / double(ms.size());
     state.counters["living"] = double(left.living.empty() ? 0 : left.living[0].second) +
                                double(left.living.size() > 1 ? left.living[1].second : 0);
-    medians[unitsPerSide][workers] = median;
+    figures[unitsPerSide][workers] = {median, ms.front(), double(allocated) / double(ms.size())};
     eng::JobSystem::SetWorkerCount(0);
 }
 
@@ -167,13 +170,16 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!medians.empty()) {
-        std::printf("\nunits a side | 1 worker (ms) | all workers (ms) | speed-up\n");
-        for (const auto& [size, byWorkers] : medians) {
+    if (!figures.empty()) {
+        // Medians, with the fastest frame after the slash; allocations are per frame, all workers.
+        std::printf("\nunits a side | 1 worker (ms)   | all workers (ms) | speed-up | allocations\n");
+        for (const auto& [size, byWorkers] : figures) {
             auto one = byWorkers.find(1), all = byWorkers.find(0);
-            std::printf("%12d | %13.2f | %16.2f | %7.1fx\n", size, one == byWorkers.end() ? 0.0 : one->second,
-                        all == byWorkers.end() ? 0.0 : all->second,
-                        one == byWorkers.end() || all == byWorkers.end() ? 0.0 : one->second / all->second);
+            const Figures f1 = one == byWorkers.end() ? Figures{} : one->second;
+            const Figures fa = all == byWorkers.end() ? Figures{} : all->second;
+            std::printf("%12d | %6.2f / %6.2f | %6.2f / %7.2f | %7.1fx | %11.0f\n", size, f1.median, f1.min, fa.median,
+                        fa.min, f1.median > 0 && fa.median > 0 ? f1.median / fa.median : 0.0,
+                        all == byWorkers.end() ? f1.allocations : fa.allocations);
         }
     }
     return 0;

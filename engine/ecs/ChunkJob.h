@@ -5,6 +5,7 @@
 
 #include "engine/ecs/EntityQuery.h"
 #include "engine/ecs/JobSystem.h"
+#include "engine/ecs/QueryBatches.h"
 
 namespace eng {
 
@@ -12,33 +13,21 @@ namespace eng {
 // per chunk or keeps something from one entity to the next:
 //   void Execute(Chunk& chunk, int first, int begin, int end)
 // covers the chunk's entities [begin, end); `first` is the query index of the chunk's entity 0.
-// Runs are cut the way ScheduleParallel cuts them; the call returns when all have finished.
+// Runs are cut the way ScheduleParallel cuts them (see QueryBatches), each run within one chunk;
+// the call returns when all have finished.
 template <class Job>
 void ScheduleParallelChunks(Job& job, const EntityQuery& query) {
-    struct Item {
-        Chunk* chunk;
-        int first, begin, end;
-    };
-    const int total = query.CalculateEntityCount();
-    if (total == 0) return;
-    const int batch = std::max(16, total / (JobSystem::WorkerCount() * 4));
-    int count = 0;
-    query.ForEachChunk([&](Chunk& chunk, int) { count += (chunk.count + batch - 1) / batch; });
-    constexpr int InlineItems = 256;
-    Item inlineItems[InlineItems];
-    std::vector<Item> heapItems;
-    Item* items = inlineItems;
-    if (count > InlineItems) {
-        heapItems.resize(size_t(count));
-        items = heapItems.data();
+    const int workers = JobSystem::WorkerCount();
+    if (workers == 1) {
+        query.ForEachChunk([&](Chunk& chunk, int first) {
+            if (chunk.count > 0) job.Execute(chunk, first, 0, chunk.count);
+        });
+        return;
     }
-    int n = 0;
-    query.ForEachChunk([&](Chunk& chunk, int first) {
-        for (int begin = 0; begin < chunk.count; begin += batch)
-            items[n++] = {&chunk, first, begin, std::min(chunk.count, begin + batch)};
+    QueryBatches batches(query, QueryBatches::BatchSize(query.CalculateEntityCount(), workers));
+    JobSystem::ParallelFor(batches.Count(), [&](int b) {
+        batches.ForEachPiece(b, [&](Chunk& chunk, int first, int begin, int end) { job.Execute(chunk, first, begin, end); });
     });
-    // Two references: small enough for std::function to keep without allocating.
-    JobSystem::ParallelFor(n, [&job, items](int i) { job.Execute(*items[i].chunk, items[i].first, items[i].begin, items[i].end); });
 }
 
 // The column of T in a chunk, or null when the chunk's archetype does not store T.

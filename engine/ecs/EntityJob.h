@@ -5,6 +5,7 @@
 
 #include "engine/ecs/EntityQuery.h"
 #include "engine/ecs/JobSystem.h"
+#include "engine/ecs/QueryBatches.h"
 
 namespace eng {
 
@@ -102,35 +103,22 @@ void Run(Job& job, const EntityQuery& query) {
     query.ForEachChunk([&](Chunk& chunk, int first) { detail::ExecuteChunk(job, chunk, first, 0, chunk.count); });
 }
 
-// Chunks are cut into batches so that a few large chunks still spread over all workers. The batch
-// list lives on the stack unless the query has unusually many chunks, so a schedule allocates nothing.
+// The query's entities are cut into even batches (see QueryBatches) for the workers. On one worker,
+// or for a query too small for two batches, it runs on the calling thread and wakes no worker.
+// Either way each entity runs once with its own sort key, so the results are the same however the
+// batches fall.
 template <class Job>
 void ScheduleParallel(Job& job, const EntityQuery& query) {
-    struct Item {
-        Chunk* chunk;
-        int first, begin, end;
-    };
-    int total = query.CalculateEntityCount();
-    if (total == 0) return;
-    int batch = std::max(16, total / (JobSystem::WorkerCount() * 4));
-    int count = 0;
-    query.ForEachChunk([&](Chunk& chunk, int) { count += (chunk.count + batch - 1) / batch; });
-    constexpr int InlineItems = 256;
-    Item inlineItems[InlineItems];
-    std::vector<Item> heapItems;
-    Item* items = inlineItems;
-    if (count > InlineItems) {
-        heapItems.resize(size_t(count));
-        items = heapItems.data();
+    const int workers = JobSystem::WorkerCount();
+    if (workers == 1) {
+        Run(job, query);
+        return;
     }
-    int n = 0;
-    query.ForEachChunk([&](Chunk& chunk, int first) {
-        for (int begin = 0; begin < chunk.count; begin += batch)
-            items[n++] = {&chunk, first, begin, std::min(chunk.count, begin + batch)};
-    });
-    JobSystem::ParallelFor(n, [&](int i) {
-        const Item& item = items[i];
-        detail::ExecuteChunk(job, *item.chunk, item.first, item.begin, item.end);
+    QueryBatches batches(query, QueryBatches::BatchSize(query.CalculateEntityCount(), workers));
+    JobSystem::ParallelFor(batches.Count(), [&](int b) {
+        batches.ForEachPiece(b, [&](Chunk& chunk, int first, int begin, int end) {
+            detail::ExecuteChunk(job, chunk, first, begin, end);
+        });
     });
 }
 

@@ -1,103 +1,154 @@
 #include "engine/ecs/ThreadPool.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <chrono>
+#include <utility>
 
 namespace eng {
 
 namespace {
 thread_local int currentSlot = 0;
 thread_local bool insideLoop = false;
+
+using Clock = std::chrono::steady_clock;
+
+// How long an idle helper keeps polling for the next loop before it sleeps: long enough for the
+// loops a system runs back to back, short enough that the serial stretches between systems and
+// the time between frames leave the cores to others (on a loaded machine, 20 to 200 us changed
+// the frame less than the noise, while 200 us burnt 40 % more processor time).
+constexpr auto SpinTime = std::chrono::microseconds(50);
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Polls until done() holds: first with the processor's pause, then giving the core away, since
+// the thread waited for may have been descheduled.
+template <class Done>
+void SpinUntil(Done done) {
+    for (int spins = 0; !done(); ++spins) {
+        if (spins < 4096)
+            Pause();
+        else
+            std::this_thread::yield();
+    }
+}
 }  // namespace
 
-ThreadPool::ThreadPool(int workerCount) {
-    int helpers = std::clamp(workerCount, 1, MaxWorkers) - 1;
+ThreadPool::ThreadPool(int workerCount) : runs_(size_t(std::clamp(workerCount, 1, MaxWorkers))) {
+    int helpers = int(runs_.size()) - 1;
     helpers_.reserve(size_t(helpers));
     for (int slot = 1; slot <= helpers; ++slot) helpers_.emplace_back([this, slot] { HelperLoop(slot); });
 }
 
 ThreadPool::~ThreadPool() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
+    stopping_.store(true);
+    generation_.fetch_add(1);
+    generation_.notify_all();
     for (std::thread& t : helpers_) t.join();
 }
 
 int ThreadPool::CurrentWorkerIndex() { return currentSlot; }
 
-// Indices are handed out one at a time under the lock: the loops jobs run are over chunks, a few
-// hundred at most, so the lock costs nothing next to the work.
-void ThreadPool::RunIndices() {
-    std::unique_lock lock(mutex_);
-    while (next_ < count_) {
-        int i = next_++;
-        const std::function<void(int)>& body = *body_;
-        lock.unlock();
-        std::exception_ptr error;
-        try {
-            body(i);
-        } catch (...) {
-            error = std::current_exception();
+// Runs the thread's own run, then what is left of the others', each run in index order. The
+// finished count is handed over once, when no index is left to claim.
+void ThreadPool::RunIndices(int slot) {
+    const FunctionRef<void(int)>& body = *body_;
+    const int threads = int(runs_.size());
+    int finished = 0;
+    for (int k = 0; k < threads; ++k) {
+        Run& run = runs_[size_t((slot + k) % threads)];
+        // A plain look first: most runs are spent by the time a thread comes to them.
+        while (run.next.load(std::memory_order_relaxed) < run.end) {
+            const int i = run.next.fetch_add(1, std::memory_order_relaxed);
+            if (i >= run.end) break;
+            try {
+                body(i);
+            } catch (...) {
+                std::lock_guard lock(errorMutex_);
+                if (!error_) error_ = std::current_exception();
+            }
+            ++finished;
         }
-        lock.lock();
-        if (error && !error_) error_ = error;
-        if (++finished_ == count_) done_.notify_all();
+    }
+    if (finished > 0) unfinished_.fetch_sub(finished, std::memory_order_acq_rel);
+}
+
+// Waits for a loop newer than `seen`; false once the pool stops.
+bool ThreadPool::AwaitLoop(unsigned seen) {
+    const Clock::time_point sleepAt = Clock::now() + SpinTime;
+    for (int spins = 1;; ++spins) {
+        if (stopping_.load(std::memory_order_acquire)) return false;
+        if (generation_.load(std::memory_order_acquire) != seen) return true;
+        Pause();
+        if (spins % 64 == 0 && Clock::now() >= sleepAt) break;
+    }
+    for (;;) {
+        // Announced before the last look, so a fork either sees a sleeper to wake or is seen here.
+        sleepers_.fetch_add(1);
+        generation_.wait(seen);
+        sleepers_.fetch_sub(1);
+        if (stopping_.load()) return false;
+        if (generation_.load() != seen) return true;
     }
 }
 
 void ThreadPool::HelperLoop(int slot) {
     currentSlot = slot;
     insideLoop = true;
-    unsigned seen = 0;
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-        if (stopping_) return;
-        seen = generation_;
-        ++busyHelpers_;
-        lock.unlock();
-        RunIndices();
-        lock.lock();
-        if (--busyHelpers_ == 0) done_.notify_all();
+    unsigned seen = generation_.load(std::memory_order_acquire);
+    while (AwaitLoop(seen)) {
+        seen = generation_.load(std::memory_order_acquire);
+        // A loop of few indices leaves the higher slots asleep or spinning: their runs are empty.
+        if (slot > wanted_.load(std::memory_order_relaxed)) continue;
+        // Joining and the forking thread's closing both go through these two atomics in one
+        // order, so a helper either counts as inside before the loop closes or sees it closed:
+        // none touches a loop whose call has returned.
+        joined_.fetch_add(1);
+        if (open_.load()) RunIndices(slot);
+        joined_.fetch_sub(1, std::memory_order_release);
     }
 }
 
-void ThreadPool::ParallelFor(int count, const std::function<void(int)>& body) {
+void ThreadPool::ParallelFor(int count, FunctionRef<void(int)> body) {
     if (count <= 0) return;
     if (insideLoop || helpers_.empty() || count == 1) {
         for (int i = 0; i < count; ++i) body(i);
         return;
     }
     std::lock_guard fork(forkMutex_);
-    {
-        std::lock_guard lock(mutex_);
-        body_ = &body;
-        count_ = count;
-        next_ = 0;
-        finished_ = 0;
-        error_ = nullptr;
-        ++generation_;
+    body_ = &body;
+    error_ = nullptr;
+    // Fewer indices than threads: one each for the lowest slots, the others stay out.
+    const int threads = int(runs_.size()), parts = std::min(threads, count);
+    for (int t = 0; t < threads; ++t) {
+        Run& run = runs_[size_t(t)];
+        run.next.store(t < parts ? int(int64_t(count) * t / parts) : count, std::memory_order_relaxed);
+        run.end = t < parts ? int(int64_t(count) * (t + 1) / parts) : count;
     }
-    wake_.notify_all();
-    int savedSlot = currentSlot;
+    unfinished_.store(count, std::memory_order_relaxed);
+    wanted_.store(parts - 1, std::memory_order_relaxed);
+    open_.store(true);
+    generation_.fetch_add(1);
+    if (sleepers_.load() > 0) generation_.notify_all();
+
+    const int savedSlot = currentSlot;
     currentSlot = 0;
     insideLoop = true;
-    RunIndices();
+    RunIndices(0);
     insideLoop = false;
     currentSlot = savedSlot;
-    std::exception_ptr error;
-    {
-        // Wait for the last index and for every helper to have left the loop, so none still
-        // holds the body when this call returns.
-        std::unique_lock lock(mutex_);
-        done_.wait(lock, [&] { return finished_ == count_ && busyHelpers_ == 0; });
-        body_ = nullptr;
-        count_ = 0;
-        next_ = 0;
-        error = error_;
-        error_ = nullptr;
-    }
+
+    SpinUntil([&] { return unfinished_.load(std::memory_order_acquire) == 0; });
+    open_.store(false);
+    SpinUntil([&] { return joined_.load(std::memory_order_acquire) == 0; });
+    body_ = nullptr;
+    std::exception_ptr error = std::exchange(error_, nullptr);
     if (error) std::rethrow_exception(error);
 }
 

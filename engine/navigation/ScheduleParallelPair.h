@@ -1,58 +1,32 @@
 #pragma once
-#include <algorithm>
-#include <vector>
-
 #include "engine/ecs/EntityJob.h"
 
 namespace eng {
 
 // Two independent per-entity jobs over two queries in one fork-join: the same batches as two
 // ScheduleParallel calls, but the workers are woken once. Each job must write only its own
-// entities and read nothing the other writes. Allocates nothing unless the queries have
-// unusually many chunks.
+// entities and read nothing the other writes. Allocates nothing.
 template <class JobA, class JobB>
 void ScheduleParallelPair(JobA& a, const EntityQuery& queryA, JobB& b, const EntityQuery& queryB) {
-    struct Item {
-        Chunk* chunk;
-        int first, begin, end;
-        bool second;
-    };
-    const int total = queryA.CalculateEntityCount() + queryB.CalculateEntityCount();
-    if (total == 0) return;
-    const int batch = std::max(16, total / (JobSystem::WorkerCount() * 4));
-    int count = 0;
-    auto countChunk = [&](Chunk& chunk, int) { count += (chunk.count + batch - 1) / batch; };
-    queryA.ForEachChunk(countChunk);
-    queryB.ForEachChunk(countChunk);
-    constexpr int InlineItems = 512;
-    Item inlineItems[InlineItems];
-    std::vector<Item> heapItems;
-    Item* items = inlineItems;
-    if (count > InlineItems) {
-        heapItems.resize(size_t(count));
-        items = heapItems.data();
+    const int workers = JobSystem::WorkerCount();
+    if (workers == 1) {
+        Run(a, queryA);
+        Run(b, queryB);
+        return;
     }
-    int n = 0;
-    auto add = [&](bool second) {
-        return [&, second](Chunk& chunk, int first) {
-            for (int begin = 0; begin < chunk.count; begin += batch)
-                items[n++] = {&chunk, first, begin, std::min(chunk.count, begin + batch), second};
-        };
-    };
-    queryA.ForEachChunk(add(false));
-    queryB.ForEachChunk(add(true));
-    struct Context {
-        JobA* a;
-        JobB* b;
-        const Item* items;
-    } context{&a, &b, items};
-    const Context* c = &context;
-    JobSystem::ParallelFor(n, [c](int i) {
-        const Item& item = c->items[i];
-        if (item.second)
-            detail::ExecuteChunk(*c->b, *item.chunk, item.first, item.begin, item.end);
+    // Batches of one size over both queries, so the pair spreads as evenly as one query would.
+    const int size = QueryBatches::BatchSize(queryA.CalculateEntityCount() + queryB.CalculateEntityCount(), workers);
+    QueryBatches batchesA(queryA, size), batchesB(queryB, size);
+    const int countA = batchesA.Count();
+    JobSystem::ParallelFor(countA + batchesB.Count(), [&](int i) {
+        if (i < countA)
+            batchesA.ForEachPiece(i, [&](Chunk& chunk, int first, int begin, int end) {
+                detail::ExecuteChunk(a, chunk, first, begin, end);
+            });
         else
-            detail::ExecuteChunk(*c->a, *item.chunk, item.first, item.begin, item.end);
+            batchesB.ForEachPiece(i - countA, [&](Chunk& chunk, int first, int begin, int end) {
+                detail::ExecuteChunk(b, chunk, first, begin, end);
+            });
     });
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/FunctionRef.h"
 #include "engine/math/Math.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlProgram.h"
@@ -79,7 +80,7 @@ public:
 
     // Runs body(begin, end) over batches that cover [0, count), on any threads, and returns
     // once all have run: a job system's parallel loop.
-    using ParallelFor = void (*)(int count, int batchSize, const std::function<void(int, int)>& body);
+    using ParallelFor = void (*)(int count, int batchSize, FunctionRef<void(int, int)> body);
     // Lets EndFrame prepare the shapes for the GPU on several threads (each shape on its own, so
     // the frame comes out the same); without one it prepares them on the calling thread.
     void SetParallelFor(ParallelFor parallelFor) { parallelFor_ = parallelFor; }

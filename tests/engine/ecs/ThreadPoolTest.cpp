@@ -48,3 +48,22 @@ TEST(ThreadPool, RethrowsTheFirstFailureAfterEveryIndexIsDone) {
     pool.ParallelFor(100, [&](int) { ++again; });
     EXPECT_EQ(again.load(), 100);
 }
+
+// Back-to-back loops of every size around the thread count: a helper late for one loop must
+// neither run an index of it after the call returned nor claim one of the next loop twice.
+TEST(ThreadPool, BackToBackLoopsOfAnySizeRunEachIndexOnceBeforeReturning) {
+    for (int workers : {2, 7, 15}) {
+        ThreadPool pool(workers);
+        std::vector<std::atomic<int>> runs(1000);
+        for (int round = 0; round < 60; ++round) {
+            for (int count : {2, 3, workers - 1, workers, workers + 1, 61, 1000}) {
+                if (count < 2) continue;
+                for (int i = 0; i < count; ++i) runs[size_t(i)].store(0, std::memory_order_relaxed);
+                pool.ParallelFor(count, [&](int i) { runs[size_t(i)].fetch_add(1, std::memory_order_relaxed); });
+                for (int i = 0; i < count; ++i)
+                    ASSERT_EQ(runs[size_t(i)].load(std::memory_order_relaxed), 1)
+                        << workers << " workers, " << count << " indices, index " << i;
+            }
+        }
+    }
+}

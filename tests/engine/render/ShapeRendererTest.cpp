@@ -200,7 +200,7 @@ TEST_F(ShapeRendererTest, AShapeSentAsARectangleIsWholeHoweverManyPointsCameBefo
 }
 
 // Batches on four threads, each taking every fourth batch from the last one back.
-void ParallelForOnThreads(int count, int batchSize, const std::function<void(int, int)>& body) {
+void ParallelForOnThreads(int count, int batchSize, FunctionRef<void(int, int)> body) {
     const int batches = (count + batchSize - 1) / batchSize;
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
