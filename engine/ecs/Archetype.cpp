@@ -45,6 +45,21 @@ ArchetypeEdge& Archetype::SetRemoveEdge(TypeIndex t, Archetype* target) {
     return removeEdges_[t];
 }
 
+const ArchetypeClone& Archetype::SetClonePlan(Archetype* target) {
+    auto plan = std::make_unique<ArchetypeClone>();
+    plan->target = target;
+    for (int c = 0; c < target->ColumnCount(); ++c) {
+        const TypeIndex t = target->ColumnType(c);
+        const TypeInfo& info = TypeRegistry::Get(t);
+        const uint32_t dstOffset = uint32_t(target->ColumnOffset(c));
+        plan->columns.push_back({uint32_t(ColumnOffset(ColumnOf(t))), dstOffset, info.size, info.elementSize, info.isBuffer});
+        if (!info.entityOffsets.empty())
+            plan->references.push_back({dstOffset, info.size, info.elementSize, info.isBuffer, info.entityOffsets});
+    }
+    clonePlan_ = std::move(plan);
+    return *clonePlan_;
+}
+
 Archetype::Archetype(std::vector<TypeIndex> sortedTypes, ChunkPool& pool) : types_(std::move(sortedTypes)), pool_(pool) {
     TypeIndex maxType = types_.empty() ? 0 : types_.back();
     columnOfType_.assign(size_t(maxType) + 1, NotPresent);

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/ecs/ChunkPool.h"
@@ -57,6 +58,24 @@ struct ArchetypeMove {
     };
     std::vector<SourceColumn> source;
     std::vector<Fresh> fresh;
+};
+
+// What copying an entity of an archetype into a new instance does, worked out once per source
+// archetype: the target (the source without its Prefab tag), each column's offsets, and the
+// columns holding entity references to remap. Instantiate runs for every shot and effect.
+struct ArchetypeClone {
+    struct Column {
+        uint32_t srcOffset, dstOffset, size, elementSize;
+        bool buffer;
+    };
+    struct References {
+        uint32_t dstOffset, size, elementSize;
+        bool buffer;
+        std::span<const uint32_t> entityOffsets;
+    };
+    Archetype* target = nullptr;
+    std::vector<Column> columns;
+    std::vector<References> references;
 };
 
 // An archetype reached by adding or removing one type, with its move.
@@ -157,6 +176,10 @@ public:
         lastRemoveEdge_ = edge;
     }
 
+    // Cached instance plan; nullptr until the first instance of an entity of this archetype.
+    const ArchetypeClone* ClonePlan() const { return clonePlan_.get(); }
+    const ArchetypeClone& SetClonePlan(Archetype* target);
+
 private:
     void ReleaseChunk(Chunk* chunk);
 
@@ -174,6 +197,7 @@ private:
     std::vector<ArchetypeEdge> addEdges_;
     std::vector<ArchetypeEdge> removeEdges_;
     std::vector<Chunk*> chunks_;
+    std::unique_ptr<ArchetypeClone> clonePlan_;
     ArchetypeEdge* lastAddEdge_ = nullptr;
     ArchetypeEdge* lastRemoveEdge_ = nullptr;
     TypeIndex lastAddType_ = NoType;

@@ -151,11 +151,6 @@ std::vector<Entity> EntityManager::GetAllEntities() const {
     return result;
 }
 
-bool EntityManager::HasComponent(Entity e, TypeIndex t) const {
-    const EntityInfo* info = Info(e);
-    return info && info->archetype->Has(t);
-}
-
 void EntityManager::MoveToArchetype(Entity e, const ArchetypeEdge& edge) {
     EntityInfo& info = entities_[size_t(e.Index)];
     Archetype* source = info.archetype;
@@ -284,26 +279,30 @@ void EntityManager::RemoveComponent(const EntityQuery& query, TypeIndex t) {
     }
 }
 
-Entity EntityManager::CloneEntity(Entity source) {
-    Archetype* srcArchetype = entities_[size_t(source.Index)].archetype;
-    Archetype* target = WithoutType(srcArchetype, ComponentType<Prefab>::Index());
-    Entity e = AllocateEntity(target);
+const ArchetypeClone& EntityManager::ClonePlanOf(Archetype* source) {
+    if (const ArchetypeClone* plan = source->ClonePlan()) return *plan;
+    return source->SetClonePlan(WithoutType(source, ComponentType<Prefab>::Index()));
+}
+
+Entity EntityManager::CloneEntity(Entity source, const ArchetypeClone& plan) {
+    Entity e = AllocateEntity(plan.target);
     // Look the source up again: allocation never moves existing slots, but keep it explicit.
     const EntityInfo& src = entities_[size_t(source.Index)];
     const EntityInfo& dst = entities_[size_t(e.Index)];
-    for (int c = 0; c < target->ColumnCount(); ++c) {
-        TypeIndex t = target->ColumnType(c);
-        const TypeInfo& ti = TypeRegistry::Get(t);
-        std::byte* to = dst.chunk->Column(c) + size_t(ti.size) * dst.index;
-        const std::byte* from = src.chunk->Column(srcArchetype->ColumnOf(t)) + size_t(ti.size) * src.index;
-        if (ti.isBuffer)
-            detail::CopyBuffer(*reinterpret_cast<BufferHeader*>(to), *reinterpret_cast<const BufferHeader*>(from),
-                               ti.elementSize);
+    std::byte* const to = dst.chunk->data;
+    const std::byte* const from = src.chunk->data;
+    const size_t dstIndex = size_t(dst.index), srcIndex = size_t(src.index);
+    for (const ArchetypeClone::Column& c : plan.columns) {
+        std::byte* value = to + c.dstOffset + c.size * dstIndex;
+        const std::byte* original = from + c.srcOffset + c.size * srcIndex;
+        if (c.buffer)
+            detail::CopyBuffer(*reinterpret_cast<BufferHeader*>(value), *reinterpret_cast<const BufferHeader*>(original),
+                               c.elementSize);
         else
-            std::memcpy(to, from, ti.size);
+            CopyColumnValue(value, original, c.size);
     }
     // Companion objects are copied, one new object each (they are real objects, not values).
-    for (TypeIndex t : target->ManagedTypes()) {
+    for (TypeIndex t : plan.target->ManagedTypes()) {
         const ManagedSlot* original = FindManaged(source.Index, t);
         if (!original) continue;
         ManagedSlot copy = *original;
@@ -329,11 +328,15 @@ Entity EntityManager::Instantiate(Entity original) {
     map.clear();
     std::vector<Entity>& copies = instantiateCopies_;
     copies.clear();
+    std::vector<const ArchetypeClone*>& copyPlans = instantiatePlans_;
+    copyPlans.clear();
     for (Entity member : group) {
         if (!Exists(member)) continue;
-        Entity copy = CloneEntity(member);
+        const ArchetypeClone& plan = ClonePlanOf(entities_[size_t(member.Index)].archetype);
+        Entity copy = CloneEntity(member, plan);
         map.emplace_back(member, copy);
         copies.push_back(copy);
+        copyPlans.push_back(&plan);
     }
     // Stable, so a member listed twice maps to its first copy, as a map keeping its first entry
     // would; an insertion sort, since groups are small and it needs no buffer.
@@ -343,20 +346,17 @@ Entity EntityManager::Instantiate(Entity original) {
         auto it = std::lower_bound(map.begin(), map.end(), ref, [](const auto& m, Entity e) { return m.first < e; });
         if (it != map.end() && it->first == ref) ref = it->second;
     };
-    for (Entity copy : copies) {
-        const EntityInfo& info = entities_[size_t(copy.Index)];
-        Archetype* a = info.archetype;
-        for (int c = 0; c < a->ColumnCount(); ++c) {
-            const TypeInfo& ti = TypeRegistry::Get(a->ColumnType(c));
-            if (ti.entityOffsets.empty()) continue;
-            std::byte* value = info.chunk->Column(c) + size_t(ti.size) * info.index;
-            if (ti.isBuffer) {
+    for (size_t k = 0; k < copies.size(); ++k) {
+        const EntityInfo& info = entities_[size_t(copies[k].Index)];
+        for (const ArchetypeClone::References& r : copyPlans[k]->references) {
+            std::byte* value = info.chunk->data + r.dstOffset + size_t(r.size) * size_t(info.index);
+            if (r.buffer) {
                 auto* header = reinterpret_cast<BufferHeader*>(value);
                 for (int i = 0; i < header->length; ++i)
-                    for (uint32_t off : ti.entityOffsets)
-                        remap(*reinterpret_cast<Entity*>(header->data + size_t(i) * ti.elementSize + off));
+                    for (uint32_t off : r.entityOffsets)
+                        remap(*reinterpret_cast<Entity*>(header->data + size_t(i) * r.elementSize + off));
             } else {
-                for (uint32_t off : ti.entityOffsets) remap(*reinterpret_cast<Entity*>(value + off));
+                for (uint32_t off : r.entityOffsets) remap(*reinterpret_cast<Entity*>(value + off));
             }
         }
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/ecs/Archetype.h"
+#include "engine/ecs/CompanionAllocator.h"
 #include "engine/ecs/ComponentType.h"
 #include "engine/ecs/DynamicBuffer.h"
 #include "engine/ecs/Entity.h"
@@ -50,7 +51,11 @@ public:
     int EntityCount() const { return liveCount_; }
 
     // --- components ---------------------------------------------------------------------------
-    bool HasComponent(Entity e, TypeIndex t) const;
+    // Inline: every dead-tag test in the battle's lookups comes through here.
+    bool HasComponent(Entity e, TypeIndex t) const {
+        const EntityInfo* info = Info(e);
+        return info && info->archetype->Has(t);
+    }
     template <class T>
     bool HasComponent(Entity e) const { return HasComponent(e, ComponentType<T>::Index()); }
     template <class T>
@@ -110,7 +115,7 @@ public:
         slot.object = std::move(object);
         slot.clone = [](const std::shared_ptr<void>& p) -> std::shared_ptr<void> {
             if constexpr (std::is_copy_constructible_v<T>)
-                return std::make_shared<T>(*static_cast<const T*>(p.get()));
+                return std::allocate_shared<T>(CompanionAllocator<T>{}, *static_cast<const T*>(p.get()));
             else
                 return nullptr;
         };
@@ -164,7 +169,9 @@ private:
     Entity AllocateEntity(Archetype* archetype);
     void MoveToArchetype(Entity e, const ArchetypeEdge& edge);
     void MoveAllEntities(Archetype* source, Archetype* target);
-    Entity CloneEntity(Entity source);
+    // Copies one entity by its archetype's plan (ClonePlanOf).
+    Entity CloneEntity(Entity source, const ArchetypeClone& plan);
+    const ArchetypeClone& ClonePlanOf(Archetype* source);
     void ReleaseSlot(EntityInfo& info);
     Archetype* WithType(Archetype* a, TypeIndex t);
     Archetype* WithoutType(Archetype* a, TypeIndex t);
@@ -213,6 +220,7 @@ private:
     std::vector<Entity> instantiateGroup_;
     std::vector<std::pair<Entity, Entity>> instantiateMap_;
     std::vector<Entity> instantiateCopies_;
+    std::vector<const ArchetypeClone*> instantiatePlans_;
 };
 
 }  // namespace eng
