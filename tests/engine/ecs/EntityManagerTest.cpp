@@ -171,6 +171,47 @@ TEST(EntityManager, InstantiatingALinkedGroupPointsInnerReferencesAtTheCopies) {
     EXPECT_TRUE(em.HasComponent<Managed<SoundSource>>(copy));
 }
 
+namespace {
+// A companion that knows when it goes, and fails a test if it goes twice.
+struct CountedSource {
+    static inline int destroyed = 0;
+    std::string clip;
+    bool alive = true;
+    CountedSource(std::string c) : clip(std::move(c)) {}
+    CountedSource(const CountedSource& other) : clip(other.clip) {}
+    ~CountedSource() {
+        EXPECT_TRUE(alive);
+        alive = false;
+        ++destroyed;
+    }
+};
+}  // namespace
+
+TEST(EntityManager, ACompanionCopyIsDestroyedBeforeItsMemoryServesTheNextCopy) {
+    EntityManager em;
+    Entity prefab = em.CreateEntity<Prefab, Position>();
+    em.AddComponentObject(prefab, std::make_shared<CountedSource>("shot"));
+    CountedSource::destroyed = 0;
+    for (int round = 0; round < 3; ++round) {
+        Entity a = em.Instantiate(prefab);
+        Entity b = em.Instantiate(prefab);
+        CountedSource* sa = em.GetComponentObject<CountedSource>(a);
+        ASSERT_NE(sa, nullptr);
+        EXPECT_NE(sa, em.GetComponentObject<CountedSource>(b));
+        sa->clip = "changed";
+        em.DestroyEntity(a);
+        EXPECT_EQ(CountedSource::destroyed, 3 * round + 1);
+        // A fresh copy is the template's, whatever memory it sits in.
+        Entity c = em.Instantiate(prefab);
+        EXPECT_EQ(em.GetComponentObject<CountedSource>(c)->clip, "shot");
+        EXPECT_TRUE(em.GetComponentObject<CountedSource>(b)->alive);
+        em.DestroyEntity(b);
+        em.DestroyEntity(c);
+        EXPECT_EQ(CountedSource::destroyed, 3 * round + 3);
+    }
+    EXPECT_EQ(em.GetComponentObject<CountedSource>(prefab)->clip, "shot");
+}
+
 TEST(EntityManager, QueriesFilterByAllNoneAndSeeNewArchetypes) {
     EntityManager em;
     auto query = QueryBuilder().WithAll<Position>().WithNone<Marker>().Build(em);
