@@ -40,6 +40,63 @@ std::byte* HeapBlock(size_t bytes) {
     }
     return block;
 }
+
+// A few blocks of each size kept by each thread in front of the shared lists: command-buffer
+// playback copies and frees buffers one entity at a time, and a lock per block cost more than the
+// copy. Refills and returns move half a cache at a time. A thread gives its blocks back on exit.
+struct ThreadCache {
+    static constexpr int Size = 32;
+    struct Stack {
+        FreeBlock* blocks[Size];
+        int count = 0;
+    };
+    Stack stacks[ClassCount];
+
+    ~ThreadCache();
+    // Gives the top `n` blocks of class k to the shared list (or to the heap once it is full).
+    void Return(int k, int n) {
+        Stack& st = stacks[k];
+        SizeClass& sc = Classes()[k];
+        std::lock_guard<std::mutex> lock(sc.mutex);
+        for (; n > 0; --n) {
+            FreeBlock* b = st.blocks[--st.count];
+            if (sc.count < KeptBlocks[k]) {
+                b->next = sc.head;
+                sc.head = b;
+                ++sc.count;
+            } else {
+                std::free(b);
+            }
+        }
+    }
+    // Takes up to `n` blocks of class k from the shared list.
+    void Refill(int k, int n) {
+        Stack& st = stacks[k];
+        SizeClass& sc = Classes()[k];
+        std::lock_guard<std::mutex> lock(sc.mutex);
+        for (; n > 0 && sc.head; --n) {
+            FreeBlock* b = sc.head;
+            sc.head = b->next;
+            --sc.count;
+            st.blocks[st.count++] = b;
+        }
+    }
+};
+
+// Set once the thread's cache is gone (buffers freed by static destructors on the main thread
+// come after it): from then on the thread uses the shared lists directly.
+thread_local bool cacheGone = false;
+
+ThreadCache::~ThreadCache() {
+    for (int k = 0; k < ClassCount; ++k) Return(k, stacks[k].count);
+    cacheGone = true;
+}
+
+ThreadCache* LocalCache() {
+    if (cacheGone) return nullptr;
+    thread_local ThreadCache cache;
+    return &cache;
+}
 }  // namespace
 
 std::byte* BufferStorage::Allocate(size_t bytes) {
@@ -55,7 +112,11 @@ std::byte* BufferStorage::Allocate(size_t bytes) {
         return raw + Prefix;
     }
     std::byte* raw = nullptr;
-    {
+    if (ThreadCache* cache = LocalCache()) {
+        ThreadCache::Stack& st = cache->stacks[k];
+        if (st.count == 0) cache->Refill(k, ThreadCache::Size / 2);
+        if (st.count > 0) raw = reinterpret_cast<std::byte*>(st.blocks[--st.count]);
+    } else {
         SizeClass& sc = Classes()[k];
         std::lock_guard<std::mutex> lock(sc.mutex);
         if (FreeBlock* b = sc.head) {
@@ -74,6 +135,12 @@ void BufferStorage::Free(std::byte* data) {
     std::byte* raw = data - Prefix;
     const uint32_t k = *reinterpret_cast<const uint32_t*>(raw);
     if (k != Direct) {
+        if (ThreadCache* cache = LocalCache()) {
+            ThreadCache::Stack& st = cache->stacks[k];
+            if (st.count == ThreadCache::Size) cache->Return(int(k), ThreadCache::Size / 2);
+            st.blocks[st.count++] = reinterpret_cast<FreeBlock*>(raw);
+            return;
+        }
         SizeClass& sc = Classes()[k];
         std::lock_guard<std::mutex> lock(sc.mutex);
         if (sc.count < KeptBlocks[k]) {

@@ -303,11 +303,13 @@ Entity EntityManager::CloneEntity(Entity source, const ArchetypeClone& plan) {
     }
     // Companion objects are copied, one new object each (they are real objects, not values).
     for (TypeIndex t : plan.target->ManagedTypes()) {
+        // Straight into the new slot, taken first since it may grow the store: no count taken on
+        // the template's object on the way.
+        ManagedSlot& slot = ManagedSlotFor(e.Index, t);
         const ManagedSlot* original = FindManaged(source.Index, t);
         if (!original) continue;
-        ManagedSlot copy = *original;
-        if (copy.clone) copy.object = copy.clone(copy.object);
-        ManagedSlotFor(e.Index, t) = std::move(copy);
+        slot.object = original->clone ? original->clone(original->object) : original->object;
+        slot.clone = original->clone;
     }
     return e;
 }
