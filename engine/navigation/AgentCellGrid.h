@@ -14,6 +14,8 @@ class AgentCellGrid {
 public:
     // `points` must be finite; a non-positive or non-finite cell size is taken as a tiny one.
     void Build(float cellSize, const std::vector<float2>& points);
+    // Whether Build keeps to the calling thread for this many points (more go to the workers).
+    static bool BuildsOnOneThread(size_t points) { return points < ParallelFrom; }
 
     // visit(index) for every point whose cell is one of the 3 x 3 around p's, cell by cell.
     // Within the cell size of p, nothing is missed.
