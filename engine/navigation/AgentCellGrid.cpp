@@ -19,14 +19,25 @@ int32_t AgentCellGrid::Coordinate(float v) const {
     return int32_t(std::min(c, double(CellRange - 2)));
 }
 
+bool AgentCellGrid::HoldsCellsOf(const std::vector<float2>& points) const {
+    for (size_t i = 0; i < points.size(); ++i)
+        if (Coordinate(points[i].x) != cells_[i].x || Coordinate(points[i].y) != cells_[i].y) return false;
+    return true;
+}
+
 void AgentCellGrid::Build(float cellSize, const std::vector<float2>& points) {
-    inverseCell_ = std::isfinite(cellSize) && cellSize > 1e-4f ? 1.0f / cellSize : 1e4f;
+    const float inverse = std::isfinite(cellSize) && cellSize > 1e-4f ? 1.0f / cellSize : 1e4f;
     // About two buckets a point, a power of two.
     uint32_t buckets = 16;
     while (buckets < 2 * points.size() && buckets < (1u << 30)) buckets <<= 1;
+    const size_t n = points.size();
+    // The same cell size and every point still in its cell: the grid would come out as it
+    // stands. Most bodies do not move from one look to the next.
+    if (!start_.empty() && inverse == inverseCell_ && buckets - 1 == mask_ && n == cells_.size() && HoldsCellsOf(points))
+        return;
+    inverseCell_ = inverse;
     mask_ = buckets - 1;
 
-    const size_t n = points.size();
     start_.assign(size_t(buckets) + 1, 0);
     cells_.resize(n);
     bucketOf_.resize(n);

@@ -13,7 +13,10 @@ namespace eng {
 class AgentCellGrid {
 public:
     // `points` must be finite; a non-positive or non-finite cell size is taken as a tiny one.
+    // Left as it is when the points still fall in the cells of the last build.
     void Build(float cellSize, const std::vector<float2>& points);
+    // Whether Build keeps to the calling thread for this many points (more go to the workers).
+    static bool BuildsOnOneThread(size_t points) { return points < ParallelFrom; }
 
     // visit(index) for every point whose cell is one of the 3 x 3 around p's, cell by cell.
     // Within the cell size of p, nothing is missed.
@@ -80,6 +83,8 @@ private:
         int32_t x, y, index;
     };
     int32_t Coordinate(float v) const;
+    // Whether every point falls in the cell this grid has for it (same count assumed).
+    bool HoldsCellsOf(const std::vector<float2>& points) const;
     void Place(const std::vector<float2>& points, size_t i) {
         const Item item{Coordinate(points[i].x), Coordinate(points[i].y), int32_t(i)};
         cells_[i] = item;

@@ -9,6 +9,7 @@
 #include "engine/navigation/AgentCustomLocomotionTag.h"
 #include "engine/navigation/AgentPath.h"
 #include "engine/navigation/OpenCellHeap.h"
+#include "engine/navigation/ScheduleParallelUneven.h"
 #include "engine/transforms/TransformComponents.h"
 
 namespace eng {
@@ -232,7 +233,7 @@ void AgentDetourSystem::OnUpdate() {
     snapshot_.Capture();
     fresh_ = true;
     DetourJob job{&snapshot_, &GetEntityManager(), &custom};
-    ScheduleParallel(job, agents_);
+    ScheduleParallelUneven(job, agents_);
 }
 
 }  // namespace eng

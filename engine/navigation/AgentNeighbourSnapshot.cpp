@@ -70,6 +70,7 @@ AgentFootprint AgentNeighbourSnapshot::FootprintOf(const EntityManager& manager,
 void AgentNeighbourSnapshot::CaptureWalkers() {
     CaptureWalkersJob job = StartWalkers();
     ScheduleParallel(job, walkerQuery_);
+    MeasureWalkers();
     FinishWalkers();
 }
 
@@ -84,8 +85,7 @@ void AgentNeighbourSnapshot::Capture() {
     CaptureBodiesJob bodies = StartBodies();
     ScheduleParallelPair(walkers, walkerQuery_, bodies, bodyQuery_);
     // The bodies' grid is sized by the walkers just taken.
-    FinishWalkers();
-    FinishBodies();
+    FinishWalkersBeside([this] { FinishBodies(); });
 }
 
 AgentNeighbourSnapshot::CaptureWalkersJob AgentNeighbourSnapshot::StartWalkers() {
@@ -95,17 +95,20 @@ AgentNeighbourSnapshot::CaptureWalkersJob AgentNeighbourSnapshot::StartWalkers()
     return {walkers_.data(), walkerKept_.data()};
 }
 
+void AgentNeighbourSnapshot::MeasureWalkers() {
+    // Kept radii are positive and finite, so the largest does not depend on the order.
+    largestWalker_ = 0.0f;
+    for (size_t i = 0; i < walkers_.size(); ++i)
+        if (walkerKept_[i]) largestWalker_ = std::max(largestWalker_, walkers_[i].radius);
+}
+
 void AgentNeighbourSnapshot::FinishWalkers() {
     Squeeze(walkers_, walkerKept_);
-    largestWalker_ = 0.0f;
-    points_.clear();
-    for (const Walker& w : walkers_) {
-        largestWalker_ = std::max(largestWalker_, w.radius);
-        points_.push_back(w.position);
-    }
+    walkerPoints_.clear();
+    for (const Walker& w : walkers_) walkerPoints_.push_back(w.position);
     // Two walkers touch within the sum of their radii: one cell of twice the largest radius
     // around a walker's own holds all it can touch.
-    walkerCells_.Build(std::max(2.0f * largestWalker_, 0.01f), points_);
+    walkerCells_.Build(std::max(2.0f * largestWalker_, 0.01f), walkerPoints_);
 }
 
 AgentNeighbourSnapshot::CaptureBodiesJob AgentNeighbourSnapshot::StartBodies() {
@@ -147,16 +150,16 @@ void AgentNeighbourSnapshot::RefreshBodies(const std::vector<uint8_t>& moved, co
 
 void AgentNeighbourSnapshot::BuildBodyGrid() {
     float largest = 0.0f;
-    points_.clear();
+    bodyPoints_.clear();
     for (const Body& b : bodies_) {
         largest = std::max(largest, b.footprint.BoundingRadius());
-        points_.push_back(b.footprint.Centre);
+        bodyPoints_.push_back(b.footprint.Centre);
     }
     // A body's centre is searched from a walker that may touch it, or from a body that may come
     // within the clearance of it.
     largestBody_ = std::isfinite(largest) ? largest : 0.0f;
     const float cell = std::max(largest + std::max(largest + BodyClearance, largestWalker_), 0.01f);
-    bodyCells_.Build(std::isfinite(cell) ? cell : 0.01f, points_);
+    bodyCells_.Build(std::isfinite(cell) ? cell : 0.01f, bodyPoints_);
 }
 
 }  // namespace eng

@@ -40,9 +40,11 @@ public:
     // Both at once, in one fork-join.
     void Capture();
     // The walkers, while `job` runs over `query` on the same workers. The job must not move a
-    // walker nor read this snapshot's walkers.
-    template <class Job>
-    void CaptureWalkersAlongside(Job& job, const EntityQuery& query);
+    // walker nor read this snapshot's walkers. Then `bodies()` runs beside the build of the
+    // walkers' grid, with LargestWalker() already the new one: it may refresh or take the bodies,
+    // and touch nothing of the walkers.
+    template <class Job, class Bodies>
+    void CaptureWalkersAlongside(Job& job, const EntityQuery& query, Bodies&& bodies);
     // After bodies moved: `moved` marks, by place in the body query, those whose entry in
     // `refreshed` holds where they stand now; the rest stand where they were captured. Gives the
     // same snapshot as CaptureBodies would, taking it again only when a body joins or leaves.
@@ -105,7 +107,13 @@ private:
         void Execute(Entity e, SortKey at, const LocalTransform& transform, const AgentShape& shape, const AgentBody& body) const;
     };
     CaptureWalkersJob StartWalkers();
+    // The largest radius of the walkers just taken; FinishWalkers and the bodies' grid need it.
+    void MeasureWalkers();
     void FinishWalkers();
+    // The walkers' squeeze and grid, and `bodies()`: side by side when both grids are small
+    // enough to be built on one thread (larger ones are built on all workers, one after the other).
+    template <class Bodies>
+    void FinishWalkersBeside(Bodies&& bodies);
     CaptureBodiesJob StartBodies();
     void FinishBodies();
     void IndexBodies();
@@ -115,7 +123,8 @@ private:
     EntityQuery bodyQuery_;
     std::vector<Walker> walkers_;
     std::vector<Body> bodies_;
-    std::vector<float2> points_;
+    std::vector<float2> walkerPoints_;
+    std::vector<float2> bodyPoints_;
     std::vector<uint8_t> walkerKept_;
     std::vector<uint8_t> bodyKept_;
     std::vector<int32_t> bodySlot_;  // per entity index, its body's place in bodies_ (checked)
@@ -125,11 +134,27 @@ private:
     float largestBody_ = 0.0f;
 };
 
-template <class Job>
-void AgentNeighbourSnapshot::CaptureWalkersAlongside(Job& job, const EntityQuery& query) {
+template <class Job, class Bodies>
+void AgentNeighbourSnapshot::CaptureWalkersAlongside(Job& job, const EntityQuery& query, Bodies&& bodies) {
     CaptureWalkersJob walkers = StartWalkers();
     ScheduleParallelPair(walkers, walkerQuery_, job, query);
+    FinishWalkersBeside(bodies);
+}
+
+template <class Bodies>
+void AgentNeighbourSnapshot::FinishWalkersBeside(Bodies&& bodies) {
+    MeasureWalkers();
+    if (AgentCellGrid::BuildsOnOneThread(walkers_.size()) && AgentCellGrid::BuildsOnOneThread(bodyQuery_.CalculateEntityCount())) {
+        JobSystem::ParallelFor(2, [&](int i) {
+            if (i == 0)
+                FinishWalkers();
+            else
+                bodies();
+        });
+        return;
+    }
     FinishWalkers();
+    bodies();
 }
 
 }  // namespace eng

@@ -103,12 +103,10 @@ void AgentOverlapSystem::OnCreate() {
 }
 
 void AgentOverlapSystem::OnUpdate() {
-    bool bodiesCaptured = false;
     std::atomic<bool> anyMoved{false};
     const float largestWalker = snapshot_.LargestWalker();
     if (!bodies_.IsEmpty()) {
         snapshot_.CaptureBodies();
-        bodiesCaptured = true;
         const size_t count = size_t(bodies_.CalculateEntityCount());
         moved_.resize(count);
         refreshed_.resize(count);
@@ -118,17 +116,16 @@ void AgentOverlapSystem::OnUpdate() {
             ScheduleParallel(bodies, bodies_);
             return;
         }
-        snapshot_.CaptureWalkersAlongside(bodies, bodies_);
+        // Where the bodies stand now: taken again only if one moved, or if the walkers' reach
+        // changed the grid the bodies are searched in.
+        snapshot_.CaptureWalkersAlongside(bodies, bodies_, [&] {
+            if (anyMoved.load() || snapshot_.LargestWalker() != largestWalker) snapshot_.RefreshBodies(moved_, refreshed_);
+        });
     } else {
         if (walkers_.IsEmpty()) return;
         snapshot_.CaptureWalkers();
-    }
-    // Where the bodies stand now: taken again only if one moved, or if the walkers' reach changed
-    // the grid the bodies are searched in.
-    if (!bodiesCaptured)
         snapshot_.CaptureBodies();
-    else if (anyMoved.load() || snapshot_.LargestWalker() != largestWalker)
-        snapshot_.RefreshBodies(moved_, refreshed_);
+    }
     PartWalkersJob walkers{&snapshot_};
     ScheduleParallel(walkers, walkers_);
 }

@@ -112,3 +112,40 @@ TEST(AgentCellGrid, SearchesVisitCellByCellAsALookAtEveryPointDoes) {
         }
     }
 }
+
+// A grid built again over points that moved searches as a fresh grid does: kept as it stands
+// only while every point stays in its cell at the same cell size.
+TEST(AgentCellGrid, ABuildOverMovedPointsSearchesAsAFreshGridDoes) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> field(-60.0f, 60.0f);
+    std::vector<float2> before;
+    for (int i = 0; i < 500; ++i) before.push_back({field(random), field(random)});
+    std::vector<float2> probes(before.begin(), before.begin() + 100);
+    const float cell = 2.0f;
+    auto nudged = [&](float2 by, size_t from) {
+        std::vector<float2> p = before;
+        for (size_t i = from; i < p.size(); ++i) p[i] += by;
+        return p;
+    };
+    struct Case {
+        const char* name;
+        std::vector<float2> after;
+        float cell;
+    };
+    const Case cases[] = {
+        {"none moved", before, cell},
+        {"none moved, other cell size", before, 3.0f},
+        {"all moved a little", nudged(float2(1e-3f, -1e-3f), 0), cell},
+        {"the last moved a cell", nudged(float2(cell, 0.0f), before.size() - 1), cell},
+        {"the first moved a cell", [&] { auto p = before; p[0].y += cell; return p; }(), cell},
+        {"all moved a cell", nudged(float2(0.0f, cell), 0), cell},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AgentCellGrid rebuilt, fresh;
+        rebuilt.Build(cell, before);
+        rebuilt.Build(c.cell, c.after);
+        fresh.Build(c.cell, c.after);
+        EXPECT_EQ(Visits(rebuilt, probes), Visits(fresh, probes));
+    }
+}
