@@ -183,20 +183,12 @@ void PhysicsWorld::AddBodies(const BodySource* bodies, int32_t count) {
     m_Bodies.resize(first + size_t(count));
     m_BodyBounds.resize(first + size_t(count));
     Body* placed = m_Bodies.data() + first;
-    // The colliders lie far apart in their chunks: their shape counts are read in parallel, then
-    // summed into each body's first shape.
-    ForBatches(count, 512, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i)
-            placed[i] = Body{bodies[i].BodyEntity, 0,
-                             std::clamp(bodies[i].Collider->ShapeCount, int32_t(0), PhysicsCollider::MaxShapes)};
-    });
-    // Room for every shape; a body that turns out empty leaves its room unused.
-    int32_t shapeCount = int32_t(m_Shapes.size());
-    for (int32_t i = 0; i < count; ++i) {
-        placed[i].FirstShape = shapeCount;
-        shapeCount += placed[i].ShapeCount;
-    }
-    m_Shapes.resize(size_t(shapeCount));
+    // Each batch places its shapes one after another in a room of its own, big enough for its
+    // bodies' most shapes, so the shape counts need no pass (and no sum) of their own. A batch's
+    // unused rooms are never written, so they cost address space only.
+    constexpr int PlaceBatch = 256;
+    const int32_t shapeBase = int32_t(m_Shapes.size());
+    m_Shapes.resize(size_t(shapeBase) + size_t(count) * size_t(PhysicsCollider::MaxShapes));
     // Each body's size for Build's cell size is taken while its bounds are at hand, as long as
     // every body before it has one.
     const bool sized = m_SizedBodies == int32_t(first);
@@ -204,11 +196,14 @@ void PhysicsWorld::AddBodies(const BodySource* bodies, int32_t count) {
         m_Sizes.resize(first + size_t(count));
         m_SizedBodies = int32_t(first) + count;
     }
-    ForBatches(count, 256, [&](int begin, int end) {
+    ForBatches(count, PlaceBatch, [&](int begin, int end) {
+        int32_t nextShape = shapeBase + begin * PhysicsCollider::MaxShapes;
         for (int i = begin; i < end; ++i) {
+            placed[i] = Body{bodies[i].BodyEntity, nextShape, 0};
             Bounds& bounds = m_BodyBounds[first + size_t(i)];
             PlaceBody(placed[i], bounds, *bodies[i].LocalToWorld, *bodies[i].Collider,
                       m_Shapes.data() + placed[i].FirstShape);
+            nextShape += placed[i].ShapeCount;
             if (sized) m_Sizes[first + size_t(i)] = SizeOf(placed[i], bounds);
         }
     });
