@@ -249,8 +249,10 @@ void PhysicsWorld::Build() {
     const float inv = 1.0f / cell;
     constexpr int ClassifyBatch = 2048;
     m_BatchBounds.resize(size_t((bodyCount + ClassifyBatch - 1) / ClassifyBatch));
+    m_BatchLarge.resize(m_BatchBounds.size());
     ForBatches(bodyCount, ClassifyBatch, [&](int begin, int end) {
         V4 lo = Splat(INFINITY), hi = Splat(-INFINITY);
+        int32_t large = 0;
         for (int32_t i = begin; i < end; ++i) {
             CellRange& r = m_BodyCells[size_t(i)];
             r.X0 = -1;
@@ -260,12 +262,14 @@ void PhysicsWorld::Build() {
                         cellsAcross(b.Max[2] - b.Min[2], inv) > kLargeBodyCells ||
                 i >= kMaxGridBodies) {
                 r.X0 = -2;
+                ++large;
                 continue;
             }
             r.X0 = 0;
             lo = Min(lo, Load(b.Min));
             hi = Max(hi, Load(b.Max));
         }
+        m_BatchLarge[size_t(begin / ClassifyBatch)] = large;
         Bounds& batch = m_BatchBounds[size_t(begin / ClassifyBatch)];
         Store(batch.Min, lo);
         Store(batch.Max, hi);
@@ -275,11 +279,15 @@ void PhysicsWorld::Build() {
         gmin4 = Min(gmin4, Load(batch.Min));
         gmax4 = Max(gmax4, Load(batch.Max));
     }
-    for (int32_t i = 0; i < bodyCount; ++i) {
-        CellRange& r = m_BodyCells[size_t(i)];
-        if (r.X0 == -2) {
-            m_LargeBodies.push_back(i);
-            r.X0 = -1;
+    // Most batches hold no large body and need no second look.
+    for (size_t batch = 0; batch < m_BatchLarge.size(); ++batch) {
+        if (m_BatchLarge[batch] == 0) continue;
+        for (int32_t i = int32_t(batch) * ClassifyBatch; i < std::min(bodyCount, int32_t(batch + 1) * ClassifyBatch); ++i) {
+            CellRange& r = m_BodyCells[size_t(i)];
+            if (r.X0 == -2) {
+                m_LargeBodies.push_back(i);
+                r.X0 = -1;
+            }
         }
     }
     float gminA[4], gmaxA[4];

@@ -151,6 +151,7 @@ private:
     std::vector<float> m_Sizes;
     int32_t m_SizedBodies = 0;  // leading bodies whose size m_Sizes holds (set by AddBodies)
     std::vector<Bounds> m_BatchBounds;  // per batch of bodies, the grid bodies' bounds
+    std::vector<int32_t> m_BatchLarge;  // per batch of bodies, how many are too large for the grid
     std::vector<int32_t> m_CellFill;  // per cell, its entry count, then the next slot to fill
     int32_t m_BandColumns = 1, m_BandCount = 0, m_RangeBatches = 0;
     std::vector<std::vector<int32_t>> m_BandBodies;  // per batch of bodies, its grid bodies by band
