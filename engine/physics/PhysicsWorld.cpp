@@ -43,6 +43,8 @@ constexpr uint32_t kFlagBits = 6;
 constexpr uint32_t kLowestFlags = 7;
 // Bodies past what an entry can name are kept aside with the large ones.
 constexpr int32_t kMaxGridBodies = int32_t(1u << (32 - kFlagBits));
+// Bodies per batch when their cells are worked out and listed by band.
+constexpr int kRangeBatch = 1024;
 
 // One lane's bits set, for stepping one axis of four-lane values.
 alignas(16) const uint32_t kLane[3][4] = {{~0u, 0, 0, 0}, {0, ~0u, 0, 0}, {0, 0, ~0u, 0}};
@@ -181,20 +183,12 @@ void PhysicsWorld::AddBodies(const BodySource* bodies, int32_t count) {
     m_Bodies.resize(first + size_t(count));
     m_BodyBounds.resize(first + size_t(count));
     Body* placed = m_Bodies.data() + first;
-    // The colliders lie far apart in their chunks: their shape counts are read in parallel, then
-    // summed into each body's first shape.
-    ForBatches(count, 512, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i)
-            placed[i] = Body{bodies[i].BodyEntity, 0,
-                             std::clamp(bodies[i].Collider->ShapeCount, int32_t(0), PhysicsCollider::MaxShapes)};
-    });
-    // Room for every shape; a body that turns out empty leaves its room unused.
-    int32_t shapeCount = int32_t(m_Shapes.size());
-    for (int32_t i = 0; i < count; ++i) {
-        placed[i].FirstShape = shapeCount;
-        shapeCount += placed[i].ShapeCount;
-    }
-    m_Shapes.resize(size_t(shapeCount));
+    // Each batch places its shapes one after another in a room of its own, big enough for its
+    // bodies' most shapes, so the shape counts need no pass (and no sum) of their own. A batch's
+    // unused rooms are never written, so they cost address space only.
+    constexpr int PlaceBatch = 256;
+    const int32_t shapeBase = int32_t(m_Shapes.size());
+    m_Shapes.resize(size_t(shapeBase) + size_t(count) * size_t(PhysicsCollider::MaxShapes));
     // Each body's size for Build's cell size is taken while its bounds are at hand, as long as
     // every body before it has one.
     const bool sized = m_SizedBodies == int32_t(first);
@@ -202,11 +196,14 @@ void PhysicsWorld::AddBodies(const BodySource* bodies, int32_t count) {
         m_Sizes.resize(first + size_t(count));
         m_SizedBodies = int32_t(first) + count;
     }
-    ForBatches(count, 256, [&](int begin, int end) {
+    ForBatches(count, PlaceBatch, [&](int begin, int end) {
+        int32_t nextShape = shapeBase + begin * PhysicsCollider::MaxShapes;
         for (int i = begin; i < end; ++i) {
+            placed[i] = Body{bodies[i].BodyEntity, nextShape, 0};
             Bounds& bounds = m_BodyBounds[first + size_t(i)];
             PlaceBody(placed[i], bounds, *bodies[i].LocalToWorld, *bodies[i].Collider,
                       m_Shapes.data() + placed[i].FirstShape);
+            nextShape += placed[i].ShapeCount;
             if (sized) m_Sizes[first + size_t(i)] = SizeOf(placed[i], bounds);
         }
     });
@@ -252,8 +249,10 @@ void PhysicsWorld::Build() {
     const float inv = 1.0f / cell;
     constexpr int ClassifyBatch = 2048;
     m_BatchBounds.resize(size_t((bodyCount + ClassifyBatch - 1) / ClassifyBatch));
+    m_BatchLarge.resize(m_BatchBounds.size());
     ForBatches(bodyCount, ClassifyBatch, [&](int begin, int end) {
         V4 lo = Splat(INFINITY), hi = Splat(-INFINITY);
+        int32_t large = 0;
         for (int32_t i = begin; i < end; ++i) {
             CellRange& r = m_BodyCells[size_t(i)];
             r.X0 = -1;
@@ -263,12 +262,14 @@ void PhysicsWorld::Build() {
                         cellsAcross(b.Max[2] - b.Min[2], inv) > kLargeBodyCells ||
                 i >= kMaxGridBodies) {
                 r.X0 = -2;
+                ++large;
                 continue;
             }
             r.X0 = 0;
             lo = Min(lo, Load(b.Min));
             hi = Max(hi, Load(b.Max));
         }
+        m_BatchLarge[size_t(begin / ClassifyBatch)] = large;
         Bounds& batch = m_BatchBounds[size_t(begin / ClassifyBatch)];
         Store(batch.Min, lo);
         Store(batch.Max, hi);
@@ -278,11 +279,15 @@ void PhysicsWorld::Build() {
         gmin4 = Min(gmin4, Load(batch.Min));
         gmax4 = Max(gmax4, Load(batch.Max));
     }
-    for (int32_t i = 0; i < bodyCount; ++i) {
-        CellRange& r = m_BodyCells[size_t(i)];
-        if (r.X0 == -2) {
-            m_LargeBodies.push_back(i);
-            r.X0 = -1;
+    // Most batches hold no large body and need no second look.
+    for (size_t batch = 0; batch < m_BatchLarge.size(); ++batch) {
+        if (m_BatchLarge[batch] == 0) continue;
+        for (int32_t i = int32_t(batch) * ClassifyBatch; i < std::min(bodyCount, int32_t(batch + 1) * ClassifyBatch); ++i) {
+            CellRange& r = m_BodyCells[size_t(i)];
+            if (r.X0 == -2) {
+                m_LargeBodies.push_back(i);
+                r.X0 = -1;
+            }
         }
     }
     float gminA[4], gmaxA[4];
@@ -329,9 +334,11 @@ void PhysicsWorld::Build() {
     }
 
     // Counting sort of (cell, body) pairs: count per cell, give each cell whole blocks, then place
-    // the bodies from the last down so each cell lists them in ascending order. The cells' rows
-    // (runs along x) are split into bands, each counted and filled by one task that visits every
-    // body in the order one thread would, so every cell comes out the same with any worker count.
+    // the bodies from the last down so each cell lists them in ascending order. The grid is split
+    // into bands of columns (a battlefield's grid is a few rows deep but hundreds of cells wide),
+    // each counted and filled by one task. Each batch of bodies lists its bodies per band, in
+    // ascending order, so a band's task visits its bodies in the order one thread would and every
+    // cell comes out the same with any worker count.
     const size_t cellCount = size_t(m_Dims.x) * size_t(m_Dims.y) * size_t(m_Dims.z);
     m_CellFill.assign(cellCount, 0);
     int32_t* fill = m_CellFill.data();
@@ -340,9 +347,23 @@ void PhysicsWorld::Build() {
     const V4 originHi = Set(gmin.x - slack, gmin.y - slack, gmin.z - slack, 0.0f);
     const V4 invCell = Load(m_Rows.InvCell);
     const V4 lastCell = Load(m_Rows.LastCell);
-    ForBatches(bodyCount, 1024, [&](int begin, int end) {
+    m_BandColumns = std::max(1, m_Dims.x / std::max(1, 2 * JobSystem::WorkerCount()));
+    m_BandCount = (m_Dims.x + m_BandColumns - 1) / m_BandColumns;
+    m_ColumnBand.resize(size_t(m_Dims.x));  // a division per body would cost more than the table
+    for (int32_t x = 0; x < m_Dims.x; ++x) m_ColumnBand[size_t(x)] = x / m_BandColumns;
+    m_RangeBatches = (bodyCount + kRangeBatch - 1) / kRangeBatch;
+    if (m_BandBodies.size() < size_t(m_RangeBatches)) m_BandBodies.resize(size_t(m_RangeBatches));
+    m_BandStart.resize(size_t(m_RangeBatches) * size_t(m_BandCount + 1));
+    ForBatches(bodyCount, kRangeBatch, [&](int begin, int end) {
+        const int32_t bandCount = m_BandCount;
+        const int32_t* columnBand = m_ColumnBand.data();
+        int32_t* bandStart = m_BandStart.data() + size_t(begin / kRangeBatch) * size_t(bandCount + 1);
+        std::fill(bandStart, bandStart + bandCount + 1, 0);
+        int32_t bands[kRangeBatch][2];  // each body's first and last band (first > last: none)
         for (int32_t i = begin; i < end; ++i) {
             CellRange& r = m_BodyCells[size_t(i)];
+            bands[i - begin][0] = 0;
+            bands[i - begin][1] = -1;
             if (r.X0 < 0) continue;
             const Bounds& b = m_BodyBounds[size_t(i)];
             // (min - slack - gridMin) / cell, clamped into the grid, where truncation is floor.
@@ -350,11 +371,21 @@ void PhysicsWorld::Build() {
             ToInt(Min(Max(Mul(Sub(Load(b.Min), origin), invCell), Zero()), lastCell), lo);
             ToInt(Min(Max(Mul(Sub(Load(b.Max), originHi), invCell), Zero()), lastCell), hi);
             r = CellRange{lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]};
+            bands[i - begin][0] = columnBand[r.X0];
+            bands[i - begin][1] = columnBand[r.X1];
+            for (int32_t band = bands[i - begin][0]; band <= bands[i - begin][1]; ++band) ++bandStart[band + 1];
         }
+        // Each band's count becomes its first slot, then its slots are filled in body order,
+        // which leaves each entry at the next band's first slot: shifted back into place.
+        for (int32_t band = 0; band < bandCount; ++band) bandStart[band + 1] += bandStart[band];
+        std::vector<int32_t>& list = m_BandBodies[size_t(begin / kRangeBatch)];
+        list.resize(size_t(bandStart[bandCount]));
+        for (int32_t i = begin; i < end; ++i)
+            for (int32_t band = bands[i - begin][0]; band <= bands[i - begin][1]; ++band) list[size_t(bandStart[band]++)] = i;
+        for (int32_t band = bandCount; band > 0; --band) bandStart[band] = bandStart[band - 1];
+        bandStart[0] = 0;
     });
-    const int32_t rows = m_Dims.y * m_Dims.z;
-    const int32_t bandRows = std::max(1, rows / std::max(1, 2 * JobSystem::WorkerCount()));
-    ForBatches(rows, bandRows, [&](int begin, int end) { CountCells(begin, end); });
+    ForBatches(m_BandCount, 1, [&](int band, int) { CountCells(band); });
     m_CellStart.resize(cellCount + 1);
     int32_t* start = m_CellStart.data();
     int32_t blockCount = 0;
@@ -364,69 +395,77 @@ void PhysicsWorld::Build() {
     }
     start[cellCount] = blockCount;
     m_Blocks.resize(size_t(blockCount));
-    ForBatches(rows, bandRows, [&](int begin, int end) { FillCells(begin, end); });
+    ForBatches(m_BandCount, 1, [&](int band, int) { FillCells(band); });
 }
 
-void PhysicsWorld::CountCells(int32_t rowBegin, int32_t rowEnd) {
+void PhysicsWorld::CountCells(int32_t band) {
     int32_t* fill = m_CellFill.data();
     const int32_t dimX = m_Dims.x, dimY = m_Dims.y;
-    const int32_t bodyCount = int32_t(m_Bodies.size());
-    for (int32_t i = 0; i < bodyCount; ++i) {
-        const CellRange& r = m_BodyCells[size_t(i)];
-        if (r.X0 < 0 || r.Z1 * dimY + r.Y1 < rowBegin || r.Z0 * dimY + r.Y0 >= rowEnd) continue;
-        for (int32_t z = r.Z0; z <= r.Z1; ++z)
-            for (int32_t y = r.Y0; y <= r.Y1; ++y) {
-                const int32_t rowIndex = z * dimY + y;
-                if (rowIndex < rowBegin || rowIndex >= rowEnd) continue;
-                int32_t* row = fill + rowIndex * dimX;
-                for (int32_t x = r.X0; x <= r.X1; ++x) ++row[x];
-            }
+    const int32_t xBegin = band * m_BandColumns, xEnd = std::min(dimX, xBegin + m_BandColumns);
+    for (int32_t batch = 0; batch < m_RangeBatches; ++batch) {
+        const int32_t* bandStart = m_BandStart.data() + size_t(batch) * size_t(m_BandCount + 1);
+        const int32_t* list = m_BandBodies[size_t(batch)].data();
+        for (int32_t k = bandStart[band]; k < bandStart[band + 1]; ++k) {
+            const CellRange& r = m_BodyCells[size_t(list[k])];
+            const int32_t x0 = std::max(r.X0, xBegin), x1 = std::min(r.X1, xEnd - 1);
+            for (int32_t z = r.Z0; z <= r.Z1; ++z)
+                for (int32_t y = r.Y0; y <= r.Y1; ++y) {
+                    int32_t* row = fill + (z * dimY + y) * dimX;
+                    for (int32_t x = x0; x <= x1; ++x) ++row[x];
+                }
+        }
     }
 }
 
-void PhysicsWorld::FillCells(int32_t rowBegin, int32_t rowEnd) {
+void PhysicsWorld::FillCells(int32_t band) {
     int32_t* fill = m_CellFill.data();
     const int32_t* start = m_CellStart.data();
     CellBlock* blocks = m_Blocks.data();
     const int32_t dimX = m_Dims.x, dimY = m_Dims.y;
-    for (size_t c = size_t(rowBegin) * size_t(dimX); c < size_t(rowEnd) * size_t(dimX); ++c) {
-        const int32_t n = fill[c];
-        if (n & 3) {
-            CellBlock& b = blocks[start[c] + (n >> 2)];
-            for (int32_t lane = n & 3; lane < 4; ++lane) {
-                for (int a = 0; a < 3; ++a) {
-                    b.Rows[a][lane] = INFINITY;
-                    b.Rows[3 + a][lane] = -INFINITY;
+    const int32_t rows = m_Dims.y * m_Dims.z;
+    const int32_t xBegin = band * m_BandColumns, xEnd = std::min(dimX, xBegin + m_BandColumns);
+    for (int32_t rowIndex = 0; rowIndex < rows; ++rowIndex)
+        for (size_t c = size_t(rowIndex) * size_t(dimX) + size_t(xBegin); c < size_t(rowIndex) * size_t(dimX) + size_t(xEnd); ++c) {
+            const int32_t n = fill[c];
+            if (n & 3) {
+                CellBlock& b = blocks[start[c] + (n >> 2)];
+                for (int32_t lane = n & 3; lane < 4; ++lane) {
+                    for (int a = 0; a < 3; ++a) {
+                        b.Rows[a][lane] = INFINITY;
+                        b.Rows[3 + a][lane] = -INFINITY;
+                    }
+                    b.Items[lane] = 0;
                 }
-                b.Items[lane] = 0;
             }
+            fill[c] = start[c] * 4 + n;  // one past the cell's last slot
         }
-        fill[c] = start[c] * 4 + n;  // one past the cell's last slot
-    }
-    for (int32_t i = int32_t(m_Bodies.size()) - 1; i >= 0; --i) {
-        const CellRange& r = m_BodyCells[size_t(i)];
-        if (r.X0 < 0 || r.Z1 * dimY + r.Y1 < rowBegin || r.Z0 * dimY + r.Y0 >= rowEnd) continue;
-        const Bounds& b = m_BodyBounds[size_t(i)];
-        const float minX = b.Min[0], minY = b.Min[1], minZ = b.Min[2], maxX = b.Max[0], maxY = b.Max[1], maxZ = b.Max[2];
-        const uint32_t key = uint32_t(i) << kFlagBits;
-        for (int32_t z = r.Z0; z <= r.Z1; ++z) {
-            const uint32_t zFlags = uint32_t(z == r.Z0) << 2 | uint32_t(z == r.Z1) << 5;
-            for (int32_t y = r.Y0; y <= r.Y1; ++y) {
-                const int32_t rowIndex = z * dimY + y;
-                if (rowIndex < rowBegin || rowIndex >= rowEnd) continue;
-                const uint32_t yzFlags = zFlags | uint32_t(y == r.Y0) << 1 | uint32_t(y == r.Y1) << 4;
-                int32_t* row = fill + rowIndex * dimX;
-                for (int32_t x = r.X0; x <= r.X1; ++x) {
-                    const int32_t k = --row[x];
-                    CellBlock& block = blocks[k >> 2];
-                    const int32_t lane = k & 3;
-                    block.Rows[0][lane] = minX;
-                    block.Rows[1][lane] = minY;
-                    block.Rows[2][lane] = minZ;
-                    block.Rows[3][lane] = maxX;
-                    block.Rows[4][lane] = maxY;
-                    block.Rows[5][lane] = maxZ;
-                    block.Items[lane] = key | yzFlags | uint32_t(x == r.X0) | uint32_t(x == r.X1) << 3;
+    for (int32_t batch = m_RangeBatches - 1; batch >= 0; --batch) {
+        const int32_t* bandStart = m_BandStart.data() + size_t(batch) * size_t(m_BandCount + 1);
+        const int32_t* list = m_BandBodies[size_t(batch)].data();
+        for (int32_t k = bandStart[band + 1] - 1; k >= bandStart[band]; --k) {
+            const int32_t i = list[k];
+            const CellRange& r = m_BodyCells[size_t(i)];
+            const int32_t x0 = std::max(r.X0, xBegin), x1 = std::min(r.X1, xEnd - 1);
+            const Bounds& b = m_BodyBounds[size_t(i)];
+            const float minX = b.Min[0], minY = b.Min[1], minZ = b.Min[2], maxX = b.Max[0], maxY = b.Max[1], maxZ = b.Max[2];
+            const uint32_t key = uint32_t(i) << kFlagBits;
+            for (int32_t z = r.Z0; z <= r.Z1; ++z) {
+                const uint32_t zFlags = uint32_t(z == r.Z0) << 2 | uint32_t(z == r.Z1) << 5;
+                for (int32_t y = r.Y0; y <= r.Y1; ++y) {
+                    const uint32_t yzFlags = zFlags | uint32_t(y == r.Y0) << 1 | uint32_t(y == r.Y1) << 4;
+                    int32_t* row = fill + (z * dimY + y) * dimX;
+                    for (int32_t x = x0; x <= x1; ++x) {
+                        const int32_t k2 = --row[x];
+                        CellBlock& block = blocks[k2 >> 2];
+                        const int32_t lane = k2 & 3;
+                        block.Rows[0][lane] = minX;
+                        block.Rows[1][lane] = minY;
+                        block.Rows[2][lane] = minZ;
+                        block.Rows[3][lane] = maxX;
+                        block.Rows[4][lane] = maxY;
+                        block.Rows[5][lane] = maxZ;
+                        block.Items[lane] = key | yzFlags | uint32_t(x == r.X0) | uint32_t(x == r.X1) << 3;
+                    }
                 }
             }
         }

@@ -87,8 +87,9 @@ private:
                           ShapeRoom* shapes);
     // Largest extent of a body's bounds; NaN for an empty body.
     static float SizeOf(const Body& body, const Bounds& bounds);
-    void CountCells(int32_t rowBegin, int32_t rowEnd);
-    void FillCells(int32_t rowBegin, int32_t rowEnd);
+    // Count and fill the cells of one band of columns, over every row.
+    void CountCells(int32_t band);
+    void FillCells(int32_t band);
     void RayBody(int32_t bodyIndex, const shapetests::QueryRay& ray, RayBest& best) const;
     bool SphereBody(int32_t bodyIndex, const shapetests::QuerySphere& sphere) const;
     void WalkGrid(const shapetests::QueryRay& ray, RayBest& best) const;
@@ -150,7 +151,12 @@ private:
     std::vector<float> m_Sizes;
     int32_t m_SizedBodies = 0;  // leading bodies whose size m_Sizes holds (set by AddBodies)
     std::vector<Bounds> m_BatchBounds;  // per batch of bodies, the grid bodies' bounds
+    std::vector<int32_t> m_BatchLarge;  // per batch of bodies, how many are too large for the grid
     std::vector<int32_t> m_CellFill;  // per cell, its entry count, then the next slot to fill
+    int32_t m_BandColumns = 1, m_BandCount = 0, m_RangeBatches = 0;
+    std::vector<std::vector<int32_t>> m_BandBodies;  // per batch of bodies, its grid bodies by band
+    std::vector<int32_t> m_ColumnBand;  // per column of cells, its band
+    std::vector<int32_t> m_BandStart;  // per batch, each band's first entry in its list; one extra
 };
 
 }  // namespace eng
