@@ -133,23 +133,17 @@ void MovementTargetCandidates::BuildGrids() {
     int32_t outsideTotal = 0, cellsTotal = 0, entriesTotal = 0;
     for (int32_t k = 0; k < pieces;) {
         OwnerRun& run = runs_[size_t(pieces_[size_t(k)].run)];
-        float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
-        int32_t onGround = 0;
+        GroundBounds bounds;
         run.outsideBegin = outsideTotal;
         for (; k < pieces && &runs_[size_t(pieces_[size_t(k)].run)] == &run; ++k) {
             Piece& piece = pieces_[size_t(k)];
             if (run.firstNaN < 0) run.firstNaN = piece.firstNaN;
             piece.outsideAt = outsideTotal;
             outsideTotal += piece.outside;
-            if (piece.onGround == 0) continue;
-            if (onGround == 0) {
-                minX = piece.minX, maxX = piece.maxX, minZ = piece.minZ, maxZ = piece.maxZ;
-            } else {
-                minX = std::min(minX, piece.minX), maxX = std::max(maxX, piece.maxX);
-                minZ = std::min(minZ, piece.minZ), maxZ = std::max(maxZ, piece.maxZ);
-            }
-            onGround += piece.onGround;
+            bounds.Merge(piece.onGround);
         }
+        const float minX = bounds.minX, maxX = bounds.maxX, minZ = bounds.minZ, maxZ = bounds.maxZ;
+        const int32_t onGround = bounds.count;
         run.outsideEnd = outsideTotal;
         run.cellsBegin = cellsTotal;
         if (onGround == 0) {
@@ -196,7 +190,8 @@ void MovementTargetCandidates::BuildGrids() {
 
 void MovementTargetCandidates::MeasurePiece(Piece& piece) const {
     piece.firstNaN = -1;
-    piece.outside = piece.onGround = 0;
+    piece.outside = 0;
+    piece.onGround = GroundBounds{};
     for (int32_t i = piece.begin; i < piece.end; ++i) {
         const eng::float3& p = positions_[size_t(i)];
         if (HasNaN(p)) {
@@ -207,13 +202,7 @@ void MovementTargetCandidates::MeasurePiece(Piece& piece) const {
             ++piece.outside;
             continue;
         }
-        if (piece.onGround++ == 0) {
-            piece.minX = piece.maxX = p.x;
-            piece.minZ = piece.maxZ = p.z;
-        } else {
-            piece.minX = std::min(piece.minX, p.x), piece.maxX = std::max(piece.maxX, p.x);
-            piece.minZ = std::min(piece.minZ, p.z), piece.maxZ = std::max(piece.maxZ, p.z);
-        }
+        piece.onGround.Add(p.x, p.z);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "Combat/CountryOwner.h"
 #include "Combat/DeadTag.h"
 #include "Combat/OwnerComponent.h"
+#include "Helpers/GroundBounds.h"
 #include "Spatial System/SpatialComponent.h"
 #include "engine/ecs/Ecs.h"
 #include "engine/transforms/TransformComponents.h"
@@ -61,8 +62,8 @@ private:
     // A block of one run, and what measuring it found.
     struct Piece {
         int32_t run, begin, end;
-        int32_t firstNaN = -1, outside = 0, onGround = 0;
-        float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
+        int32_t firstNaN = -1, outside = 0;
+        GroundBounds onGround;
         int32_t outsideAt = 0;  // where its off-ground entries go in outside_
     };
     void Gather(const Pass& pass, int32_t block);

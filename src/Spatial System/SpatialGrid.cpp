@@ -16,34 +16,16 @@ void SpatialGrid::Build(const SnapshotArray<eng::float3>& positions) {
     // single pass over the entries.
     blockBounds.Resize(blocks);
     eng::JobSystem::ParallelFor(blocks, [this, &positions](int b) {
-        BlockBounds r{0, 0, 0, 0, 0};
+        GroundBounds r;
         const int32_t begin = b * BuildBlock, end = std::min(positions.length, begin + BuildBlock);
-        for (int32_t i = begin; i < end; ++i) {
-            const eng::float3& p = positions[i];
-            if (!OnGrid(p)) continue;
-            if (r.onGrid++ == 0) {
-                r.minX = r.maxX = p.x;
-                r.minZ = r.maxZ = p.z;
-            } else {
-                r.minX = std::min(r.minX, p.x), r.maxX = std::max(r.maxX, p.x);
-                r.minZ = std::min(r.minZ, p.z), r.maxZ = std::max(r.maxZ, p.z);
-            }
-        }
+        for (int32_t i = begin; i < end; ++i)
+            if (OnGrid(positions[i])) r.Add(positions[i].x, positions[i].z);
         blockBounds[b] = r;
     });
-    float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
-    int32_t onGrid = 0;
-    for (int32_t b = 0; b < blocks; ++b) {
-        const BlockBounds& r = blockBounds[b];
-        if (r.onGrid == 0) continue;
-        if (onGrid == 0) {
-            minX = r.minX, maxX = r.maxX, minZ = r.minZ, maxZ = r.maxZ;
-        } else {
-            minX = std::min(minX, r.minX), maxX = std::max(maxX, r.maxX);
-            minZ = std::min(minZ, r.minZ), maxZ = std::max(maxZ, r.maxZ);
-        }
-        onGrid += r.onGrid;
-    }
+    GroundBounds all;
+    for (int32_t b = 0; b < blocks; ++b) all.Merge(blockBounds[b]);
+    const float minX = all.minX, maxX = all.maxX, minZ = all.minZ, maxZ = all.maxZ;
+    const int32_t onGrid = all.count;
     // About two entries per cell, at most 512 cells a side.
     float extentX = std::max(maxX - minX, 1e-3f), extentZ = std::max(maxZ - minZ, 1e-3f);
     float cells = std::max(1.0f, float(onGrid) * 0.5f);

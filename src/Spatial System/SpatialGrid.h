@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Helpers/GroundBounds.h"
 #include "Spatial System/SnapshotArray.h"
 #include "engine/math/Math.h"
 
@@ -48,12 +49,8 @@ private:
     // Entries per block of the parallel passes; fixed, so the blocks are the same with any number
     // of workers.
     static constexpr int32_t BuildBlock = 2048;
-    struct BlockBounds {
-        float minX, maxX, minZ, maxZ;
-        int32_t onGrid;
-    };
     // Build's working storage, kept for its capacity.
-    SnapshotArray<BlockBounds> blockBounds;
+    SnapshotArray<GroundBounds> blockBounds;
     SnapshotArray<int32_t> cellOfEntry;  // -1: off the grid
     SnapshotArray<int32_t> fill;
 
