@@ -11,15 +11,17 @@ void BuildPhysicsWorldSystem::OnCreate() {
 void BuildPhysicsWorldSystem::OnUpdate() { Rebuild(); }
 
 void BuildPhysicsWorldSystem::Rebuild() {
+    static_assert(sizeof(LocalToWorld) == sizeof(float4x4), "a chunk's world matrices are read as plain matrices");
     world_.Clear();
-    sources_.clear();
+    runs_.clear();
     bodies_.ForEachChunk([&](Chunk& chunk, int) {
+        if (chunk.count == 0) return;
         const Archetype& a = *chunk.archetype;
         auto* colliders = reinterpret_cast<const PhysicsCollider*>(chunk.Column(a.ColumnOf(ComponentType<PhysicsCollider>::Index())));
-        auto* worlds = reinterpret_cast<const LocalToWorld*>(chunk.Column(a.ColumnOf(ComponentType<LocalToWorld>::Index())));
-        for (int i = 0; i < chunk.count; ++i) sources_.push_back({chunk.Entities()[i], &worlds[i].Value, &colliders[i]});
+        auto* worlds = reinterpret_cast<const float4x4*>(chunk.Column(a.ColumnOf(ComponentType<LocalToWorld>::Index())));
+        runs_.push_back({chunk.Entities(), worlds, colliders, chunk.count});
     });
-    world_.AddBodies(sources_.data(), int32_t(sources_.size()));
+    world_.AddBodyRuns(runs_.data(), int32_t(runs_.size()));
     world_.Build();
 }
 

@@ -19,7 +19,7 @@ public:
 private:
     EntityQuery bodies_;
     PhysicsWorld world_;
-    std::vector<PhysicsWorld::BodySource> sources_;  // kept for its capacity
+    std::vector<PhysicsWorld::BodyRun> runs_;  // one per chunk, kept for its capacity
 };
 
 }  // namespace eng

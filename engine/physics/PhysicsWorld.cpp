@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/ecs/JobSystem.h"
 #include "engine/physics/ShapeTests.h"
@@ -43,6 +44,10 @@ constexpr uint32_t kFlagBits = 6;
 constexpr uint32_t kLowestFlags = 7;
 // Bodies past what an entry can name are kept aside with the large ones.
 constexpr int32_t kMaxGridBodies = int32_t(1u << (32 - kFlagBits));
+// Half the width of the window round the last median size that the next median is looked for in,
+// as a share of it: the battle's median moves by a few parts in 100,000 a step (nine steps in
+// ten land inside), and a few to a few hundred sizes fall inside.
+constexpr float kMedianWindow = 1.0f / 1024.0f;
 // Bodies per batch when their cells are worked out and listed by band.
 constexpr int kRangeBatch = 1024;
 
@@ -109,6 +114,7 @@ void PhysicsWorld::Clear() {
     m_BodyBounds.clear();
     m_Shapes.clear();
     m_SizedBodies = 0;
+    m_Tallied = false;
     m_Built = false;
     m_Dims = glm::ivec3(0);
     m_CellStart.clear();
@@ -167,6 +173,7 @@ bool PhysicsWorld::PlaceBody(Body& body, Bounds& bounds, const float4x4& localTo
 
 int32_t PhysicsWorld::AddBody(Entity entity, const float4x4& localToWorld, const PhysicsCollider& collider) {
     m_Built = false;
+    m_Tallied = false;
     const int32_t index = int32_t(m_Bodies.size());
     Body& body = m_Bodies.emplace_back(Body{entity, int32_t(m_Shapes.size()), 0});
     Bounds& bounds = m_BodyBounds.emplace_back(Bounds{});
@@ -177,11 +184,53 @@ int32_t PhysicsWorld::AddBody(Entity entity, const float4x4& localToWorld, const
 }
 
 void PhysicsWorld::AddBodies(const BodySource* bodies, int32_t count) {
+    AddFrom(count, [bodies](int32_t begin, int32_t end, const auto& fn) {
+        for (int32_t i = begin; i < end; ++i) fn(i, bodies[i].BodyEntity, *bodies[i].LocalToWorld, *bodies[i].Collider);
+    });
+}
+
+void PhysicsWorld::AddBodyRuns(const BodyRun* runs, int32_t runCount) {
+    m_RunFirst.resize(size_t(std::max(runCount, 0)));
+    int32_t count = 0;
+    for (int32_t k = 0; k < runCount; ++k) {
+        m_RunFirst[size_t(k)] = count;
+        count += std::max(runs[k].Count, int32_t(0));
+    }
+    const int32_t* runFirst = m_RunFirst.data();
+    AddFrom(count, [runs, runFirst, runCount](int32_t begin, int32_t end, const auto& fn) {
+        // The last run starting at or before begin (empty runs share their first with the next).
+        int32_t k = int32_t(std::upper_bound(runFirst, runFirst + runCount, begin) - runFirst) - 1;
+        for (int32_t i = begin; i < end; ++k) {
+            const BodyRun& run = runs[k];
+            for (int32_t j = i - runFirst[k]; j < run.Count && i < end; ++j, ++i)
+                fn(i, run.Entities[j], run.LocalToWorlds[j], run.Colliders[j]);
+        }
+    });
+}
+
+float PhysicsWorld::CellFor(float medianSize) const {
+    float cell = m_RequestedCellSize;
+    if (!(cell > 0.0f) || !std::isfinite(cell)) cell = kAutoCellFactor * medianSize;
+    return std::max(cell, 1e-3f);
+}
+
+namespace {
+// Whether a body with these bounds covers too many cells of edge 1 / inv for the grid.
+bool tooLargeForGrid(const float* min, const float* max, float inv) {
+    return cellsAcross(max[0] - min[0], inv) * cellsAcross(max[1] - min[1], inv) * cellsAcross(max[2] - min[2], inv) >
+           kLargeBodyCells;
+}
+}  // namespace
+
+template <class Sources>
+void PhysicsWorld::AddFrom(int32_t count, const Sources& sources) {
+    using namespace lanes;
     if (count <= 0) return;
     m_Built = false;
     const size_t first = m_Bodies.size();
     m_Bodies.resize(first + size_t(count));
     m_BodyBounds.resize(first + size_t(count));
+    if (m_BodyCells.size() < first + size_t(count)) m_BodyCells.resize(first + size_t(count));
     Body* placed = m_Bodies.data() + first;
     // Each batch places its shapes one after another in a room of its own, big enough for its
     // bodies' most shapes, so the shape counts need no pass (and no sum) of their own. A batch's
@@ -190,22 +239,70 @@ void PhysicsWorld::AddBodies(const BodySource* bodies, int32_t count) {
     const int32_t shapeBase = int32_t(m_Shapes.size());
     m_Shapes.resize(size_t(shapeBase) + size_t(count) * size_t(PhysicsCollider::MaxShapes));
     // Each body's size for Build's cell size is taken while its bounds are at hand, as long as
-    // every body before it has one.
+    // every body before it has one; so is its tally against the last median.
     const bool sized = m_SizedBodies == int32_t(first);
     if (sized) {
         m_Sizes.resize(first + size_t(count));
         m_SizedBodies = int32_t(first) + count;
     }
+    if (first == 0) {
+        m_Tallied = true;
+        m_WindowLo = m_LastMedian - m_LastMedian * kMedianWindow;
+        m_WindowHi = m_LastMedian + m_LastMedian * kMedianWindow;
+        if (!std::isfinite(m_WindowHi)) m_WindowLo = m_WindowHi = 0.0f;  // an edge of 0 would make 0 * inf
+        m_Tallies.clear();
+    }
+    const bool tally = sized && m_Tallied;
+    m_Tallied = tally;
+    const int batches = (count + PlaceBatch - 1) / PlaceBatch;
+    const size_t firstTally = m_Tallies.size();
+    if (tally) {
+        m_Tallies.resize(firstTally + size_t(batches));
+        m_WindowSizes.resize(first + size_t(count));
+    }
+    // The cell edge grows with the median, so a body of few enough cells for the largest edge
+    // the window allows is large for none, and one of too many for the smallest is large for all.
+    const float lo = m_WindowLo, hi = m_WindowHi;
+    const float invFewest = 1.0f / CellFor(hi), invMost = 1.0f / CellFor(lo);
     ForBatches(count, PlaceBatch, [&](int begin, int end) {
         int32_t nextShape = shapeBase + begin * PhysicsCollider::MaxShapes;
-        for (int i = begin; i < end; ++i) {
-            placed[i] = Body{bodies[i].BodyEntity, nextShape, 0};
+        V4 gridLo = Splat(INFINITY), gridHi = Splat(-INFINITY);
+        Tally t = {};
+        float* window = tally ? m_WindowSizes.data() + first + size_t(begin) : nullptr;
+        sources(begin, end, [&](int32_t i, Entity entity, const float4x4& localToWorld, const PhysicsCollider& collider) {
+            placed[i] = Body{entity, nextShape, 0};
             Bounds& bounds = m_BodyBounds[first + size_t(i)];
-            PlaceBody(placed[i], bounds, *bodies[i].LocalToWorld, *bodies[i].Collider,
-                      m_Shapes.data() + placed[i].FirstShape);
+            PlaceBody(placed[i], bounds, localToWorld, collider, m_Shapes.data() + placed[i].FirstShape);
             nextShape += placed[i].ShapeCount;
-            if (sized) m_Sizes[first + size_t(i)] = SizeOf(placed[i], bounds);
-        }
+            if (!sized) return;
+            const float size = SizeOf(placed[i], bounds);
+            m_Sizes[first + size_t(i)] = size;
+            if (!tally) return;
+            // X0 as Build marks it: -1 empty, -2 large, 0 in the grid; -3 not yet known.
+            CellRange& r = m_BodyCells[first + size_t(i)];
+            r.X0 = -1;
+            if (placed[i].ShapeCount == 0) return;
+            ++t.Sized;
+            t.Below += size < lo;
+            if (lo <= size && size <= hi) window[t.Inside++] = size;
+            if (int32_t(first) + i >= kMaxGridBodies || tooLargeForGrid(bounds.Min, bounds.Max, invFewest)) {
+                r.X0 = -2;
+                ++t.Large;
+            } else if (tooLargeForGrid(bounds.Min, bounds.Max, invMost)) {
+                r.X0 = -3;
+                ++t.Unsure;
+            } else {
+                r.X0 = 0;
+                gridLo = Min(gridLo, Load(bounds.Min));
+                gridHi = Max(gridHi, Load(bounds.Max));
+            }
+        });
+        if (!tally) return;
+        Store(t.Grid.Min, gridLo);
+        Store(t.Grid.Max, gridHi);
+        t.First = int32_t(first) + begin;
+        t.End = int32_t(first) + end;
+        m_Tallies[firstTally + size_t(begin / PlaceBatch)] = t;
     });
 }
 
@@ -220,73 +317,122 @@ void PhysicsWorld::Build() {
     const int32_t bodyCount = int32_t(m_Bodies.size());
     m_BodyCells.resize(size_t(bodyCount));
 
-    // Cell size: from the median body size unless set. Sizes per body in parallel (NaN for an
-    // empty body), then the empty ones left out.
-    // Bodies added together have theirs already.
-    const int32_t alreadySized = std::min(m_SizedBodies, bodyCount);
-    m_SizedBodies = 0;  // the list is compacted below
-    m_Sizes.resize(size_t(bodyCount));
-    if (alreadySized < bodyCount)
-        ForBatches(bodyCount - alreadySized, 2048, [&](int begin, int end) {
-            for (int32_t i = alreadySized + begin; i < alreadySized + end; ++i)
-                m_Sizes[size_t(i)] = SizeOf(m_Bodies[size_t(i)], m_BodyBounds[size_t(i)]);
-        });
-    size_t sized = 0;
-    for (int32_t i = 0; i < bodyCount; ++i)
-        if (m_Bodies[size_t(i)].ShapeCount != 0) m_Sizes[sized++] = m_Sizes[size_t(i)];
-    m_Sizes.resize(sized);
-    if (m_Sizes.empty()) return;
-    float cell = m_RequestedCellSize;
-    if (!(cell > 0.0f) || !std::isfinite(cell)) {
-        auto mid = m_Sizes.begin() + ptrdiff_t(m_Sizes.size() / 2);
-        std::nth_element(m_Sizes.begin(), mid, m_Sizes.end());
-        cell = kAutoCellFactor * *mid;
+    // Cell size: from the median body size unless set. The tally of AddBodies may already show
+    // the median unchanged; else sizes per body in parallel (NaN for an empty body), then the
+    // empty ones left out and the median picked.
+    const bool tallied = m_Tallied && m_SizedBodies == bodyCount;
+    const bool automatic = !(m_RequestedCellSize > 0.0f) || !std::isfinite(m_RequestedCellSize);
+    int32_t sizedCount = 0, below = 0, inside = 0;
+    if (tallied)
+        for (const Tally& t : m_Tallies) {
+            sizedCount += t.Sized;
+            below += t.Below;
+            inside += t.Inside;
+        }
+    // The median is the size of rank sizedCount / 2 (what nth_element leaves there); when that rank
+    // falls inside the window, it is the same rank among the window's sizes.
+    const int32_t middle = sizedCount / 2;
+    const bool inWindow = tallied && below <= middle && middle < below + inside;
+    float median = m_LastMedian;
+    if (automatic && inWindow) {
+        m_Window.clear();
+        for (const Tally& t : m_Tallies)
+            m_Window.insert(m_Window.end(), m_WindowSizes.begin() + t.First, m_WindowSizes.begin() + t.First + t.Inside);
+        auto mid = m_Window.begin() + ptrdiff_t(middle - below);
+        std::nth_element(m_Window.begin(), mid, m_Window.end());
+        median = *mid;
+    } else if (!tallied || automatic) {
+        // Bodies added together have theirs already.
+        const int32_t alreadySized = std::min(m_SizedBodies, bodyCount);
+        m_Sizes.resize(size_t(bodyCount));
+        if (alreadySized < bodyCount)
+            ForBatches(bodyCount - alreadySized, 2048, [&](int begin, int end) {
+                for (int32_t i = alreadySized + begin; i < alreadySized + end; ++i)
+                    m_Sizes[size_t(i)] = SizeOf(m_Bodies[size_t(i)], m_BodyBounds[size_t(i)]);
+            });
+        size_t sized = 0;
+        for (int32_t i = 0; i < bodyCount; ++i)
+            if (m_Bodies[size_t(i)].ShapeCount != 0) m_Sizes[sized++] = m_Sizes[size_t(i)];
+        m_Sizes.resize(sized);
+        sizedCount = int32_t(sized);
+        if (automatic && sized > 0) {
+            auto mid = m_Sizes.begin() + ptrdiff_t(sized / 2);
+            std::nth_element(m_Sizes.begin(), mid, m_Sizes.end());
+            median = *mid;
+        }
     }
-    cell = std::max(cell, 1e-3f);
+    m_SizedBodies = 0;  // the sizes are no longer in body order
+    m_Tallied = false;
+    if (sizedCount == 0) return;
+    if (automatic) m_LastMedian = median;
+    float cell = CellFor(median);
 
     // Sort out the large bodies; X0 = 0 marks the grid's, -2 the large ones. Batches of a fixed
     // size, their bounds combined in batch order, so the grid is the same with any worker count.
+    // AddBodies did it already if it guessed this cell edge.
     const float inv = 1.0f / cell;
-    constexpr int ClassifyBatch = 2048;
-    m_BatchBounds.resize(size_t((bodyCount + ClassifyBatch - 1) / ClassifyBatch));
-    m_BatchLarge.resize(m_BatchBounds.size());
-    ForBatches(bodyCount, ClassifyBatch, [&](int begin, int end) {
-        V4 lo = Splat(INFINITY), hi = Splat(-INFINITY);
-        int32_t large = 0;
-        for (int32_t i = begin; i < end; ++i) {
-            CellRange& r = m_BodyCells[size_t(i)];
-            r.X0 = -1;
-            if (m_Bodies[size_t(i)].ShapeCount == 0) continue;
-            const Bounds& b = m_BodyBounds[size_t(i)];
-            if (cellsAcross(b.Max[0] - b.Min[0], inv) * cellsAcross(b.Max[1] - b.Min[1], inv) *
-                        cellsAcross(b.Max[2] - b.Min[2], inv) > kLargeBodyCells ||
-                i >= kMaxGridBodies) {
-                r.X0 = -2;
-                ++large;
-                continue;
-            }
-            r.X0 = 0;
-            lo = Min(lo, Load(b.Min));
-            hi = Max(hi, Load(b.Max));
-        }
-        m_BatchLarge[size_t(begin / ClassifyBatch)] = large;
-        Bounds& batch = m_BatchBounds[size_t(begin / ClassifyBatch)];
-        Store(batch.Min, lo);
-        Store(batch.Max, hi);
-    });
     V4 gmin4 = Splat(INFINITY), gmax4 = Splat(-INFINITY);
-    for (const Bounds& batch : m_BatchBounds) {
-        gmin4 = Min(gmin4, Load(batch.Min));
-        gmax4 = Max(gmax4, Load(batch.Max));
-    }
-    // Most batches hold no large body and need no second look.
-    for (size_t batch = 0; batch < m_BatchLarge.size(); ++batch) {
-        if (m_BatchLarge[batch] == 0) continue;
-        for (int32_t i = int32_t(batch) * ClassifyBatch; i < std::min(bodyCount, int32_t(batch + 1) * ClassifyBatch); ++i) {
-            CellRange& r = m_BodyCells[size_t(i)];
-            if (r.X0 == -2) {
-                m_LargeBodies.push_back(i);
+    if (tallied && CellFor(m_WindowLo) <= cell && cell <= CellFor(m_WindowHi)) {
+        // AddBodies sorted them out for this edge, but for the few it could not tell.
+        for (const Tally& t : m_Tallies) {
+            gmin4 = Min(gmin4, Load(t.Grid.Min));
+            gmax4 = Max(gmax4, Load(t.Grid.Max));
+            if (t.Large == 0 && t.Unsure == 0) continue;
+            for (int32_t i = t.First; i < t.End; ++i) {
+                CellRange& r = m_BodyCells[size_t(i)];
+                if (r.X0 == -3) {
+                    const Bounds& b = m_BodyBounds[size_t(i)];
+                    r.X0 = tooLargeForGrid(b.Min, b.Max, inv) ? -2 : 0;
+                    if (r.X0 == 0) {
+                        gmin4 = Min(gmin4, Load(b.Min));
+                        gmax4 = Max(gmax4, Load(b.Max));
+                    }
+                }
+                if (r.X0 == -2) {
+                    m_LargeBodies.push_back(i);
+                    r.X0 = -1;
+                }
+            }
+        }
+    } else {
+        constexpr int ClassifyBatch = 2048;
+        m_BatchBounds.resize(size_t((bodyCount + ClassifyBatch - 1) / ClassifyBatch));
+        m_BatchLarge.resize(m_BatchBounds.size());
+        ForBatches(bodyCount, ClassifyBatch, [&](int begin, int end) {
+            V4 lo = Splat(INFINITY), hi = Splat(-INFINITY);
+            int32_t large = 0;
+            for (int32_t i = begin; i < end; ++i) {
+                CellRange& r = m_BodyCells[size_t(i)];
                 r.X0 = -1;
+                if (m_Bodies[size_t(i)].ShapeCount == 0) continue;
+                const Bounds& b = m_BodyBounds[size_t(i)];
+                if (tooLargeForGrid(b.Min, b.Max, inv) || i >= kMaxGridBodies) {
+                    r.X0 = -2;
+                    ++large;
+                    continue;
+                }
+                r.X0 = 0;
+                lo = Min(lo, Load(b.Min));
+                hi = Max(hi, Load(b.Max));
+            }
+            m_BatchLarge[size_t(begin / ClassifyBatch)] = large;
+            Bounds& batch = m_BatchBounds[size_t(begin / ClassifyBatch)];
+            Store(batch.Min, lo);
+            Store(batch.Max, hi);
+        });
+        for (const Bounds& batch : m_BatchBounds) {
+            gmin4 = Min(gmin4, Load(batch.Min));
+            gmax4 = Max(gmax4, Load(batch.Max));
+        }
+        // Most batches hold no large body and need no second look.
+        for (size_t batch = 0; batch < m_BatchLarge.size(); ++batch) {
+            if (m_BatchLarge[batch] == 0) continue;
+            for (int32_t i = int32_t(batch) * ClassifyBatch; i < std::min(bodyCount, int32_t(batch + 1) * ClassifyBatch); ++i) {
+                CellRange& r = m_BodyCells[size_t(i)];
+                if (r.X0 == -2) {
+                    m_LargeBodies.push_back(i);
+                    r.X0 = -1;
+                }
             }
         }
     }
@@ -470,6 +616,15 @@ void PhysicsWorld::FillCells(int32_t band) {
             }
         }
     }
+}
+
+bool PhysicsWorld::SameGridAs(const PhysicsWorld& other) const {
+    auto sameBytes = [](const auto& a, const auto& b) {
+        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+    };
+    return m_Built == other.m_Built && m_CellSize == other.m_CellSize && m_Dims == other.m_Dims &&
+           std::memcmp(&m_Rows, &other.m_Rows, sizeof(m_Rows)) == 0 && m_LargeBodies == other.m_LargeBodies &&
+           m_CellStart == other.m_CellStart && sameBytes(m_Blocks, other.m_Blocks);
 }
 
 void PhysicsWorld::RayBody(int32_t bodyIndex, const QueryRay& ray, RayBest& best) const {

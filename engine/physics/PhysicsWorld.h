@@ -40,6 +40,15 @@ public:
         const PhysicsCollider* Collider;
     };
     void AddBodies(const BodySource* bodies, int32_t count);
+    // The same for bodies lying in runs of parallel arrays (an entity chunk's columns), so the
+    // rebuild hands over one entry per chunk instead of gathering the bodies first.
+    struct BodyRun {
+        const Entity* Entities;
+        const float4x4* LocalToWorlds;
+        const PhysicsCollider* Colliders;
+        int32_t Count;
+    };
+    void AddBodyRuns(const BodyRun* runs, int32_t runCount);
     // Builds the grid; its passes over bodies and cells run in parallel, with the same result as
     // one thread.
     void Build();
@@ -63,6 +72,9 @@ public:
     // The same answers from a test of every body; for checking the grid.
     bool CastRayBruteForce(const RaycastInput& input, RaycastHit& hit) const;
     void OverlapSphereBruteForce(const float3& center, float radius, std::vector<OverlapHit>& out) const;
+    // Whether both grids are the same to the bit: cell edges, large bodies, every cell's entries.
+    // For checking the rebuild's shortcuts against the plain build.
+    bool SameGridAs(const PhysicsWorld& other) const;
 
 private:
     struct Body {
@@ -87,6 +99,12 @@ private:
                           ShapeRoom* shapes);
     // Largest extent of a body's bounds; NaN for an empty body.
     static float SizeOf(const Body& body, const Bounds& bounds);
+    // Places count bodies after the present ones; sources(begin, end, fn) calls
+    // fn(i, entity, localToWorld, collider) for the new bodies i in [begin, end), in order.
+    template <class Sources>
+    void AddFrom(int32_t count, const Sources& sources);
+    // The cell edge the grid gets for a median body size (or the size set by hand).
+    float CellFor(float medianSize) const;
     // Count and fill the cells of one band of columns, over every row.
     void CountCells(int32_t band);
     void FillCells(int32_t band);
@@ -150,6 +168,26 @@ private:
     std::vector<CellRange> m_BodyCells;  // per body, its cells (X0 < 0: none)
     std::vector<float> m_Sizes;
     int32_t m_SizedBodies = 0;  // leading bodies whose size m_Sizes holds (set by AddBodies)
+    // The battle's body sizes move little from one step to the next, so the median is looked for
+    // near the last one first: while the bodies are placed, each batch counts its sizes below a
+    // narrow window round the last median, keeps those inside it, and sorts out its large bodies
+    // for every cell edge the window allows (a body that is large for some of them is left for
+    // Build). When the counts put the median inside the window, Build picks it among the window's
+    // few sizes and takes the rest as it stands: no pick over every size and no pass of its own to
+    // find the large bodies. Otherwise it works them out as before, to the same result.
+    struct alignas(16) Tally {
+        Bounds Grid;  // the bounds of the bodies surely in the grid
+        int32_t First, End;  // the batch's bodies
+        int32_t Sized, Below, Inside;  // bodies with shapes; sizes below and inside the window
+        int32_t Large, Unsure;  // bodies surely large; large for part of the window
+    };
+    bool m_Tallied = false;    // every body so far came through AddFrom's tally
+    float m_LastMedian = 0.0f;  // the last median size Build found
+    float m_WindowLo = 0.0f, m_WindowHi = 0.0f;  // the window round it
+    std::vector<Tally> m_Tallies;  // per batch placed since Clear
+    std::vector<float> m_WindowSizes;  // per batch, its sizes inside the window, from its first body
+    std::vector<float> m_Window;  // every size inside the window
+    std::vector<int32_t> m_RunFirst;  // per run given to AddBodyRuns, its first body
     std::vector<Bounds> m_BatchBounds;  // per batch of bodies, the grid bodies' bounds
     std::vector<int32_t> m_BatchLarge;  // per batch of bodies, how many are too large for the grid
     std::vector<int32_t> m_CellFill;  // per cell, its entry count, then the next slot to fill

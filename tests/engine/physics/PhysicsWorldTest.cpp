@@ -608,3 +608,78 @@ TEST(PhysicsWorld, BodiesAddedAtOnceAnswerAsBodiesAddedOneByOne) {
     }
     JobSystem::SetWorkerCount(0);
 }
+
+// The rebuild takes shortcuts when the median body size stays near the last one (the median
+// picked among the few sizes round it, the large bodies sorted out while placing). Step after
+// step, the world it builds must be the plain build's to the bit: the median moving a little,
+// jumping away, flat bodies whose largeness the small move decides, a ground that comes and goes,
+// a cell edge set by hand, and bodies handed over in uneven runs, on 1, 4 and 15 workers.
+TEST(PhysicsWorld, RebuildShortcutsBuildThePlainGrid) {
+    constexpr int kSmall = 1500, kFlat = 40;
+    Random r = Random::CreateFromIndex(23);
+    std::vector<float> radius(kSmall);
+    std::vector<float4x4> at(kSmall + kFlat + 1);
+    for (int i = 0; i < kSmall; ++i) {
+        radius[size_t(i)] = r.NextFloat(0.49f, 0.51f);
+        at[size_t(i)] = At({r.NextFloat(0, 100), r.NextFloat(0, 2), r.NextFloat(0, 100)});
+    }
+    // A body spanning 15 cells across or more is too large for the grid; with a median near 1,
+    // these are spread round that border, finer than the cell edge moves from step to step.
+    for (int i = 0; i < kFlat; ++i)
+        at[size_t(kSmall + i)] = At({r.NextFloat(0, 100), 1, r.NextFloat(0, 100)}, math::eulerDegrees({0, 0, 0}));
+    at[size_t(kSmall + kFlat)] = At({50, -0.5f, 50});
+    const PhysicsCollider ground = One(ColliderShape::Box({0, 0, 0}, {60, 0.5f, 60}));
+
+    PhysicsWorld reused;
+    std::vector<PhysicsCollider> colliders(kSmall + kFlat + 1);
+    std::vector<Entity> entities(colliders.size());
+    for (int step = 0; step < 24; ++step) {
+        JobSystem::SetWorkerCount(step < 8 ? 1 : step < 16 ? 4 : 15);
+        // Steps 6, 14 and 22 grow every body by a third (the median leaves its window), the next
+        // ones shrink them back; step 11 sets the cell edge by hand; the ground is there every
+        // other step.
+        const float grow = step % 8 == 6 ? 1.33f : 1.0f;
+        const bool withGround = step % 2 == 0;
+        const int count = kSmall + kFlat + (withGround ? 1 : 0);
+        for (int i = 0; i < kSmall; ++i)
+            colliders[size_t(i)] = One(ColliderShape::Sphere({0, 0, 0}, (radius[size_t(i)] + 2e-6f * float(step)) * grow));
+        for (int i = 0; i < kFlat; ++i) {
+            const float half = 0.5f * (14.9f + 0.005f * float(i)) * grow;
+            colliders[size_t(kSmall + i)] = One(ColliderShape::Box({0, 0, 0}, {half, 0.1f, half}));
+        }
+        colliders[size_t(kSmall + kFlat)] = ground;
+        for (int i = 0; i < count; ++i) entities[size_t(i)] = E(i + 1);
+        const float cellSize = step == 11 ? 1.5f : 0.0f;
+
+        PhysicsWorld plain;
+        plain.SetCellSize(cellSize);
+        for (int i = 0; i < count; ++i) plain.AddBody(entities[size_t(i)], at[size_t(i)], colliders[size_t(i)]);
+        plain.Build();
+
+        // Runs of 0 to 300 bodies, as chunks hand them over.
+        std::vector<PhysicsWorld::BodyRun> runs;
+        for (int begin = 0; begin < count;) {
+            const int n = std::min(count - begin, r.NextInt(0, 300));
+            runs.push_back({&entities[size_t(begin)], &at[size_t(begin)], &colliders[size_t(begin)], n});
+            begin += n;
+        }
+        reused.Clear();
+        reused.SetCellSize(cellSize);
+        reused.AddBodyRuns(runs.data(), int32_t(runs.size()));
+        reused.Build();
+        ASSERT_EQ(reused.BodyCount(), count);
+        for (int i = 0; i < count; ++i) ASSERT_EQ(reused.GetBodyEntity(i), entities[size_t(i)]) << "step " << step;
+        EXPECT_TRUE(reused.SameGridAs(plain)) << "step " << step << ", cell " << plain.CellSize() << " vs "
+                                              << reused.CellSize();
+        Queries q{reused};
+        int hits = 0;
+        for (int i = 0; i < 200; ++i) {
+            float3 a(r.NextFloat(-5, 105), r.NextFloat(0.01f, 3), r.NextFloat(-5, 105));
+            RaycastHit hit;
+            hits += q.Ray(a, a + r.NextFloat3(-1, 1) * 30.0f, hit);
+            q.Overlap(a, r.NextFloat(0, 4));
+        }
+        EXPECT_GT(hits, 50) << "step " << step;
+    }
+    JobSystem::SetWorkerCount(0);
+}
