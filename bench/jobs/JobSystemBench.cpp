@@ -3,6 +3,9 @@
 // cost bounds how far the frame scales.
 //   BM_ForkJoin/loops:N/work_ns:W   N indices of W ns of work each, one fork-join per iteration
 //   BM_Schedule/entities:N          a light job over N entities in chunks of a unit's size
+//   BM_AfterSerial/serial_us:S      S us of work on the calling thread alone (a system's serial
+//                                   stretch), then three loops of 60 indices of 1 us back to back:
+//                                   what the loops cost beyond S shows how fast idle workers answer
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,6 +27,17 @@ void BM_ForkJoin(benchmark::State& state) {
     const int ns = int(state.range(1));
     JobSystem::SetWorkerCount(int(state.range(2)));
     for (auto _ : state) JobSystem::ParallelFor(count, [ns](int) { Work(ns); });
+    state.counters["workers"] = JobSystem::WorkerCount();
+    JobSystem::SetWorkerCount(0);
+}
+
+void BM_AfterSerial(benchmark::State& state) {
+    const int serialNs = int(state.range(0)) * 1000;
+    JobSystem::SetWorkerCount(int(state.range(1)));
+    for (auto _ : state) {
+        Work(serialNs);
+        for (int loop = 0; loop < 3; ++loop) JobSystem::ParallelFor(60, [](int) { Work(1000); });
+    }
     state.counters["workers"] = JobSystem::WorkerCount();
     JobSystem::SetWorkerCount(0);
 }
@@ -66,6 +80,11 @@ void BM_Schedule(benchmark::State& state) {
 BENCHMARK(BM_ForkJoin)
     ->ArgNames({"loops", "work_ns", "workers"})
     ->ArgsProduct({{15, 60, 600}, {0, 1000}, {0}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(BM_AfterSerial)
+    ->ArgNames({"serial_us", "workers"})
+    ->ArgsProduct({{0, 30, 100, 400}, {0}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 BENCHMARK(BM_Schedule)

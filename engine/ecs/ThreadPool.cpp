@@ -18,6 +18,9 @@ using Clock = std::chrono::steady_clock;
 // the time between frames leave the cores to others (on a loaded machine, 20 to 200 us changed
 // the frame less than the noise, while 200 us burnt 40 % more processor time).
 constexpr auto SpinTime = std::chrono::microseconds(50);
+constexpr int64_t SpinTicks = std::chrono::duration_cast<Clock::duration>(SpinTime).count();
+
+int64_t NowTicks() { return Clock::now().time_since_epoch().count(); }
 
 void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -81,12 +84,15 @@ void ThreadPool::RunIndices(int slot) {
 
 // Waits for a loop newer than `seen`; false once the pool stops.
 bool ThreadPool::AwaitLoop(unsigned seen) {
-    const Clock::time_point sleepAt = Clock::now() + SpinTime;
+    const int64_t start = NowTicks();
     for (int spins = 1;; ++spins) {
         if (stopping_.load(std::memory_order_acquire)) return false;
         if (generation_.load(std::memory_order_acquire) != seen) return true;
         Pause();
-        if (spins % 64 == 0 && Clock::now() >= sleepAt) break;
+        // Idle time counts from the later of this thread running dry and the loop's end: a helper
+        // done early would otherwise fall asleep before the loop ends and miss the next one.
+        if (spins % 64 == 0 && NowTicks() - std::max(start, loopEnded_.load(std::memory_order_relaxed)) >= SpinTicks)
+            break;
     }
     for (;;) {
         // Announced before the last look, so a fork either sees a sleeper to wake or is seen here.
@@ -101,9 +107,13 @@ bool ThreadPool::AwaitLoop(unsigned seen) {
 void ThreadPool::HelperLoop(int slot) {
     currentSlot = slot;
     insideLoop = true;
-    unsigned seen = generation_.load(std::memory_order_acquire);
+    // From the pool's first generation, not the present one: a loop forked before this thread
+    // got going is still joined (or found closed), never skipped.
+    unsigned seen = 0;
     while (AwaitLoop(seen)) {
         seen = generation_.load(std::memory_order_acquire);
+        // The first helper to see the loop wakes the sleeping ones, so the fork does not wait on it.
+        if (wakePending_.load(std::memory_order_relaxed) && wakePending_.exchange(false)) generation_.notify_all();
         // A loop of few indices leaves the higher slots asleep or spinning: their runs are empty.
         if (slot > wanted_.load(std::memory_order_relaxed)) continue;
         // Joining and the forking thread's closing both go through these two atomics in one
@@ -134,8 +144,12 @@ void ThreadPool::ParallelFor(int count, FunctionRef<void(int)> body) {
     unfinished_.store(count, std::memory_order_relaxed);
     wanted_.store(parts - 1, std::memory_order_relaxed);
     open_.store(true);
+    // Waking sleepers costs the waker some 10 to 25 us with a dozen asleep: left to the first
+    // helper that sees the loop. Only when every helper sleeps does the fork wake one itself.
+    const bool sleeping = sleepers_.load() > 0;
+    if (sleeping) wakePending_.store(true, std::memory_order_relaxed);
     generation_.fetch_add(1);
-    if (sleepers_.load() > 0) generation_.notify_all();
+    if (sleeping && sleepers_.load() == int(helpers_.size())) generation_.notify_one();
 
     const int savedSlot = currentSlot;
     currentSlot = 0;
@@ -147,6 +161,7 @@ void ThreadPool::ParallelFor(int count, FunctionRef<void(int)> body) {
     SpinUntil([&] { return unfinished_.load(std::memory_order_acquire) == 0; });
     open_.store(false);
     SpinUntil([&] { return joined_.load(std::memory_order_acquire) == 0; });
+    loopEnded_.store(NowTicks(), std::memory_order_relaxed);
     body_ = nullptr;
     std::exception_ptr error = std::exchange(error_, nullptr);
     if (error) std::rethrow_exception(error);

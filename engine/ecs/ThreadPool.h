@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -14,8 +15,9 @@ namespace eng {
 // of the indices and claims them from its own counter, so a thread meets the same entities loop
 // after loop and claims touch no shared cache line; a thread done with its run takes indices
 // from the others' runs, so a slow or descheduled thread holds up only the index it is running.
-// Between loops the helpers spin for a short while, so the next loop of a frame finds them
-// awake, then sleep until woken. Every hand-over is an atomic a thread sanitizer sees, so the
+// Between loops the helpers spin for a short while after the loop's end, so the next loop of a
+// frame finds them awake, then sleep until woken; the first helper to see a loop wakes the
+// sleepers, so the forking thread goes straight to its own run. Every hand-over is an atomic a thread sanitizer sees, so the
 // sanitizer builds run jobs on it.
 class ThreadPool {
 public:
@@ -57,6 +59,8 @@ private:
     std::atomic<int> wanted_{0};                       // helpers 1..wanted_ join it
     std::atomic<int> joined_{0};                       // helpers inside the loop
     std::atomic<int> sleepers_{0};
+    std::atomic<bool> wakePending_{false};  // the sleepers are still to be woken for this loop
+    std::atomic<int64_t> loopEnded_{0};  // steady-clock ticks when the last loop was joined
     std::atomic<bool> stopping_{false};
 
     std::mutex errorMutex_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <vector>
 
@@ -64,6 +65,39 @@ TEST(ThreadPool, BackToBackLoopsOfAnySizeRunEachIndexOnceBeforeReturning) {
                     ASSERT_EQ(runs[size_t(i)].load(std::memory_order_relaxed), 1)
                         << workers << " workers, " << count << " indices, index " << i;
             }
+        }
+    }
+}
+
+// Idle helpers fall asleep after a short spin, and the fork leaves most of the waking to the
+// first helper up. A loop forked then must still reach a helper: here index 0, the forking
+// thread's own, waits until another thread has started index 1, which only a helper can do. A
+// helper left asleep would stall it (a time limit turns that into a failure, not a hang).
+TEST(ThreadPool, ALoopForkedWhileHelpersSleepIsShared) {
+    using Clock = std::chrono::steady_clock;
+    for (int threads : {2, 4, 15}) {
+        ThreadPool pool(threads);
+        for (int round = 0; round < 20; ++round) {
+            // Busy on this thread alone for longer than the helpers spin (the first rounds also
+            // catch them before they ever slept).
+            const auto idleUntil = Clock::now() + std::chrono::microseconds(round < 2 ? 0 : 300);
+            while (Clock::now() < idleUntil) {
+            }
+            std::atomic<bool> secondStarted{false}, stalled{false};
+            pool.ParallelFor(2, [&](int i) {
+                if (i == 1) {
+                    secondStarted.store(true);
+                    return;
+                }
+                const auto giveUp = Clock::now() + std::chrono::seconds(20);
+                while (!secondStarted.load())
+                    if (Clock::now() > giveUp) {
+                        stalled.store(true);
+                        return;
+                    }
+            });
+            ASSERT_FALSE(stalled.load()) << threads << " threads, round " << round;
+            ASSERT_TRUE(secondStarted.load());
         }
     }
 }
