@@ -60,18 +60,10 @@ float cellsAcross(float extent, float inv) {
     return float(int32_t(c)) + 2.0f;
 }
 
-// Runs fn(begin, end) over batches of at most batchSize indices on the workers. The call hands the
-// pool one pointer, which std::function keeps without allocating.
+// Runs fn(begin, end) over batches of at most batchSize indices on the workers.
 template <class F>
 void ForBatches(int count, int batchSize, const F& fn) {
-    struct Context {
-        const F* fn;
-        int count, batchSize;
-    } context{&fn, count, batchSize};
-    const Context* c = &context;
-    JobSystem::ParallelFor((count + batchSize - 1) / batchSize, [c](int b) {
-        (*c->fn)(b * c->batchSize, std::min(c->count, (b + 1) * c->batchSize));
-    });
+    JobSystem::ParallelForBatch(count, batchSize, fn);
 }
 
 // Ascending order of distinct values. Short lists (most queries) go by rank, without branches
