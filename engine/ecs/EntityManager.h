@@ -149,6 +149,8 @@ public:
         int count = 0;
     };
     void ReserveInstances(std::span<const InstanceBudget> budget);
+    // At least `freeBlocks` chunk blocks waiting beyond those in use.
+    void ReserveChunks(int freeBlocks) { chunkPool_.Reserve(freeBlocks); }
 
     // --- queries ----------------------------------------------------------------------------
     EntityQuery CreateEntityQuery(const EntityQueryDesc& desc);

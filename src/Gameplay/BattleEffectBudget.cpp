@@ -42,4 +42,8 @@ void BattleEffectBudget::Reserve(eng::EntityManager& em) {
     }
     budget.resize(kept);
     em.ReserveInstances(budget);
+    // As units die and change state they spread over new archetypes, each with a part-filled
+    // chunk, and effects fill chunks of their own: a battle with everyone in reach used up to
+    // 45 % more chunks than at its start. Blocks not yet handed out take no resident memory.
+    em.ReserveChunks(em.GetChunkPool().BlocksInUse() / 2);
 }
