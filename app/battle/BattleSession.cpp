@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Game.h"
+#include "Gameplay/BattleEffectBudget.h"
 #include "Gameplay/StateSystemGroups.h"
 #include "Help Instruments/HelpInstruments.h"
 #include "Loading/LoadingScripts.h"
@@ -54,6 +55,7 @@ void BattleSession::StartBattle() {
     if (auto* preparation = world_.GetExistingSystem<PreparationStateSystemGroup>()) preparation->Enabled = false;
     if (auto* playing = world_.GetExistingSystem<PlayingStateSystemGroup>()) playing->Enabled = true;
     if (auto* locomotion = world_.GetExistingSystem<eng::AgentLocomotionSystemGroup>()) locomotion->Enabled = true;
+    BattleEffectBudget::Reserve(world_.GetEntityManager());
 }
 
 void BattleSession::Frame() { loop_->Frame(FrameSeconds); }

@@ -7,6 +7,8 @@
 // all-worker medians and fastest frames side by side, with the allocations a frame.
 //   bench_battle                        100, 500, 1,000, 5,000 and 10,000 a side
 //   bench_battle --units-per-side=N     only N a side
+//   bench_battle --frames=N             N measured frames after the warm-up instead of 240 (the
+//                                       allocations of a longer battle, frames 30 to 30 + N)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -134,17 +136,16 @@ void BattleFrame(benchmark::State& state) {
     eng::JobSystem::SetWorkerCount(0);
 }
 
-// Takes --units-per-side=N out of the arguments; 0 when absent.
-int TakeSizeOption(int& argc, char** argv) {
-    constexpr std::string_view flag = "--units-per-side=";
-    int size = 0;
+// Takes `flag`N (a positive count) out of the arguments; 0 when absent.
+int TakeCountOption(int& argc, char** argv, std::string_view flag) {
+    int count = 0;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (arg.substr(0, flag.size()) == flag) {
-            size = std::atoi(argv[i] + flag.size());
-            if (size <= 0) {
-                std::fprintf(stderr, "--units-per-side needs a positive number of units, not \"%s\"\n",
+            count = std::atoi(argv[i] + flag.size());
+            if (count <= 0) {
+                std::fprintf(stderr, "%.*s needs a positive number, not \"%s\"\n", int(flag.size() - 1), flag.data(),
                              argv[i] + flag.size());
                 std::exit(2);
             }
@@ -153,19 +154,20 @@ int TakeSizeOption(int& argc, char** argv) {
         argv[kept++] = argv[i];
     }
     argc = kept;
-    return size;
+    return count;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int only = TakeSizeOption(argc, argv);
+    const int only = TakeCountOption(argc, argv, "--units-per-side=");
+    const int frames = TakeCountOption(argc, argv, "--frames=");
     std::vector<int> sizes = only > 0 ? std::vector<int>{only} : std::vector<int>{100, 500, 1000, 5000, 10000};
-    // Four simulated seconds after the warm-up, at every size, on one worker and on all.
+    // Four simulated seconds after the warm-up (or --frames=N), at every size, on one worker and on all.
     auto* bench = benchmark::RegisterBenchmark("BattleFrame", BattleFrame);
     for (int size : sizes)
         for (int workers : {1, 0}) bench->Args({size, workers});
-    bench->ArgNames({"units", "workers"})->Iterations(240)->Unit(benchmark::kMillisecond);
+    bench->ArgNames({"units", "workers"})->Iterations(frames > 0 ? frames : 240)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

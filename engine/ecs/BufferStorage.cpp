@@ -1,8 +1,7 @@
 #include "engine/ecs/BufferStorage.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
 
 namespace eng {
@@ -10,7 +9,7 @@ namespace eng {
 namespace {
 constexpr size_t Prefix = 16;  // before the data: the block's size class, keeping 16-byte alignment
 constexpr size_t SmallestBlock = 64;
-constexpr int ClassCount = 9;  // 64 bytes .. 16 KB
+constexpr int ClassCount = BufferStorage::SizeClasses;  // 64 bytes .. 16 KB
 constexpr uint32_t Direct = 0xffffffffu;
 // Free blocks kept per size, about a megabyte of each: enough for a battle's turnover.
 constexpr int KeptBlocks[ClassCount] = {16384, 8192, 4096, 2048, 1024, 512, 256, 128, 64};
@@ -23,23 +22,26 @@ struct SizeClass {
     std::mutex mutex;
     FreeBlock* head = nullptr;
     int count = 0;
+    int limit = 0;  // free blocks kept: KeptBlocks, or the budget when larger
 };
 
 // Never destroyed: a buffer freed late in shutdown still finds its list. Kept blocks stay
 // reachable from here, so leak checkers do not report them.
 SizeClass* Classes() {
-    static SizeClass* classes = new SizeClass[ClassCount];
+    static SizeClass* classes = [] {
+        auto* made = new SizeClass[ClassCount];
+        for (int k = 0; k < ClassCount; ++k) made[k].limit = KeptBlocks[k];
+        return made;
+    }();
     return classes;
 }
 
-std::byte* HeapBlock(size_t bytes) {
-    auto* block = static_cast<std::byte*>(std::malloc(bytes));
-    if (!block) {
-        std::fprintf(stderr, "out of memory for a dynamic buffer\n");
-        std::abort();
-    }
-    return block;
-}
+size_t BlockBytes(int k) { return SmallestBlock << k; }
+
+// Through operator new, like every other allocation, so the programs that count the heap calls
+// of a frame see these too.
+std::byte* HeapBlock(size_t bytes) { return static_cast<std::byte*>(::operator new(bytes)); }
+void HeapFree(void* block) { ::operator delete(block); }
 
 // A few blocks of each size kept by each thread in front of the shared lists: command-buffer
 // playback copies and frees buffers one entity at a time, and a lock per block cost more than the
@@ -60,12 +62,12 @@ struct ThreadCache {
         std::lock_guard<std::mutex> lock(sc.mutex);
         for (; n > 0; --n) {
             FreeBlock* b = st.blocks[--st.count];
-            if (sc.count < KeptBlocks[k]) {
+            if (sc.count < sc.limit) {
                 b->next = sc.head;
                 sc.head = b;
                 ++sc.count;
             } else {
-                std::free(b);
+                HeapFree(b);
             }
         }
     }
@@ -99,14 +101,27 @@ ThreadCache* LocalCache() {
 }
 }  // namespace
 
-std::byte* BufferStorage::Allocate(size_t bytes) {
-    size_t block = SmallestBlock;
+int BufferStorage::SizeClassOf(size_t bytes) {
     int k = 0;
-    while (block - Prefix < bytes && k < ClassCount) {
-        block *= 2;
-        ++k;
+    while (k < ClassCount && BlockBytes(k) - Prefix < bytes) ++k;
+    return k < ClassCount ? k : -1;
+}
+
+void BufferStorage::Reserve(int sizeClass, int blocks) {
+    if (sizeClass < 0 || sizeClass >= ClassCount) return;
+    SizeClass& sc = Classes()[sizeClass];
+    std::lock_guard<std::mutex> lock(sc.mutex);
+    sc.limit = std::max(sc.limit, blocks);
+    for (; sc.count < blocks; ++sc.count) {
+        auto* b = reinterpret_cast<FreeBlock*>(HeapBlock(BlockBytes(sizeClass)));
+        b->next = sc.head;
+        sc.head = b;
     }
-    if (k == ClassCount) {
+}
+
+std::byte* BufferStorage::Allocate(size_t bytes) {
+    const int k = SizeClassOf(bytes);
+    if (k < 0) {
         std::byte* raw = HeapBlock(bytes + Prefix);
         *reinterpret_cast<uint32_t*>(raw) = Direct;
         return raw + Prefix;
@@ -125,7 +140,7 @@ std::byte* BufferStorage::Allocate(size_t bytes) {
             raw = reinterpret_cast<std::byte*>(b);
         }
     }
-    if (!raw) raw = HeapBlock(block);
+    if (!raw) raw = HeapBlock(BlockBytes(k));
     *reinterpret_cast<uint32_t*>(raw) = uint32_t(k);
     return raw + Prefix;
 }
@@ -143,7 +158,7 @@ void BufferStorage::Free(std::byte* data) {
         }
         SizeClass& sc = Classes()[k];
         std::lock_guard<std::mutex> lock(sc.mutex);
-        if (sc.count < KeptBlocks[k]) {
+        if (sc.count < sc.limit) {
             auto* b = reinterpret_cast<FreeBlock*>(raw);
             b->next = sc.head;
             sc.head = b;
@@ -151,7 +166,7 @@ void BufferStorage::Free(std::byte* data) {
             return;
         }
     }
-    std::free(raw);
+    HeapFree(raw);
 }
 
 }  // namespace eng

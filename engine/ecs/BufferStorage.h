@@ -14,6 +14,14 @@ public:
     // A block of at least `bytes`, 16-byte aligned.
     static std::byte* Allocate(size_t bytes);
     static void Free(std::byte* data);
+
+    // Sizes of blocks kept; the one serving `bytes`, or -1 when that goes straight to the heap.
+    static constexpr int SizeClasses = 9;
+    static int SizeClassOf(size_t bytes);
+    // Makes sure at least `blocks` free blocks of the size wait on the shared list, taking the
+    // missing ones from the heap now, and keeps that many when they are freed: a battle's budget,
+    // taken at load, so buffers copied while live effects climb to their peak find storage waiting.
+    static void Reserve(int sizeClass, int blocks);
 };
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #include "engine/ecs/ChunkPool.h"
 
+#include <algorithm>
 #include <new>
 
 #include "engine/ecs/Archetype.h"
@@ -10,9 +11,11 @@ static_assert(ChunkPool::BlockBytes >= Archetype::ChunkBytes);
 
 struct ChunkPool::Slab {
     std::byte* memory = nullptr;
-    Chunk chunks[BlocksPerSlab];
+    std::vector<Chunk> chunks;
 
-    Slab() : memory(static_cast<std::byte*>(::operator new(BlockBytes * BlocksPerSlab, std::align_val_t(64)))) {}
+    explicit Slab(int blocks)
+        : memory(static_cast<std::byte*>(::operator new(BlockBytes * size_t(blocks), std::align_val_t(64)))),
+          chunks(size_t(blocks)) {}
     ~Slab() { ::operator delete(memory, std::align_val_t(64)); }
     Slab(const Slab&) = delete;
     Slab& operator=(const Slab&) = delete;
@@ -21,6 +24,23 @@ struct ChunkPool::Slab {
 ChunkPool::ChunkPool() = default;
 ChunkPool::~ChunkPool() = default;
 
+void ChunkPool::AddSlab(int blocks) {
+    auto slab = std::make_unique<Slab>(blocks);
+    free_.reserve(free_.size() + size_t(blocks));
+    // Handed out in address order: the first block on top.
+    for (int i = blocks - 1; i >= 0; --i) {
+        slab->chunks[size_t(i)].data = slab->memory + BlockBytes * size_t(i);
+        slab->chunks[size_t(i)].pooled = true;
+        free_.push_back(&slab->chunks[size_t(i)]);
+    }
+    slabs_.push_back(std::move(slab));
+    blocks_ += blocks;
+}
+
+void ChunkPool::Reserve(int freeBlocks) {
+    if (int(free_.size()) < freeBlocks) AddSlab(freeBlocks - int(free_.size()));
+}
+
 Chunk* ChunkPool::Acquire(size_t bytes) {
     ++inUse_;
     if (bytes > BlockBytes) {
@@ -28,17 +48,9 @@ Chunk* ChunkPool::Acquire(size_t bytes) {
         chunk->data = static_cast<std::byte*>(::operator new(bytes, std::align_val_t(64)));
         return chunk;
     }
-    if (free_.empty()) {
-        auto slab = std::make_unique<Slab>();
-        free_.reserve(free_.size() + BlocksPerSlab);
-        // Handed out in address order: the first block on top.
-        for (int i = BlocksPerSlab - 1; i >= 0; --i) {
-            slab->chunks[i].data = slab->memory + BlockBytes * size_t(i);
-            slab->chunks[i].pooled = true;
-            free_.push_back(&slab->chunks[i]);
-        }
-        slabs_.push_back(std::move(slab));
-    }
+    // Half as many again as there are: a world whose chunks keep climbing calls the heap a few
+    // times, not every 16 chunks. Pages of a slab not yet handed out take no memory.
+    if (free_.empty()) AddSlab(std::max(BlocksPerSlab, blocks_ / 2));
     Chunk* chunk = free_.back();
     free_.pop_back();
     return chunk;

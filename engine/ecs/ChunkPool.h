@@ -17,7 +17,7 @@ class ChunkPool {
 public:
     // Room for a full chunk and its columns' alignment padding.
     static constexpr size_t BlockBytes = 64 * 1024 + 4096;
-    static constexpr int BlocksPerSlab = 16;
+    static constexpr int BlocksPerSlab = 16;  // the smallest slab
 
     ChunkPool();
     ~ChunkPool();
@@ -27,15 +27,20 @@ public:
     // A chunk record with at least `bytes` of 64-byte aligned data; its other fields are zeroed.
     Chunk* Acquire(size_t bytes);
     void Release(Chunk* chunk);
+    // At least `freeBlocks` blocks waiting, in one new slab if need be: a battle's budget, taken
+    // when it starts, for the chunks its dead and its effects will fill.
+    void Reserve(int freeBlocks);
 
     int SlabCount() const { return int(slabs_.size()); }
     int BlocksInUse() const { return inUse_; }
 
 private:
     struct Slab;
+    void AddSlab(int blocks);
     std::vector<std::unique_ptr<Slab>> slabs_;
     std::vector<Chunk*> free_;
     int inUse_ = 0;
+    int blocks_ = 0;  // in all the slabs
 };
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "engine/ecs/BufferStorage.h"
 #include "engine/ecs/EntityQuery.h"
 
 namespace eng {
@@ -43,11 +44,54 @@ Archetype* EntityManager::GetOrCreateArchetype(std::vector<TypeIndex> types) {
     return raw;
 }
 
-EntityManager::ManagedSlot& EntityManager::ManagedSlotFor(int32_t index, TypeIndex t) {
+EntityManager::ManagedStore& EntityManager::ManagedStoreFor(TypeIndex t) {
     auto it = std::find_if(managed_.begin(), managed_.end(), [t](const ManagedStore& s) { return s.type == t; });
     if (it == managed_.end()) it = managed_.insert(managed_.end(), ManagedStore{t, {}});
-    if (it->slots.size() <= size_t(index)) it->slots.resize(std::max(entities_.size(), size_t(index) + 1));
-    return it->slots[size_t(index)];
+    return *it;
+}
+
+EntityManager::ManagedSlot& EntityManager::ManagedSlotFor(int32_t index, TypeIndex t) {
+    ManagedStore& store = ManagedStoreFor(t);
+    if (store.slots.size() <= size_t(index)) store.slots.resize(std::max(entities_.size(), size_t(index) + 1));
+    return store.slots[size_t(index)];
+}
+
+void EntityManager::ReserveInstances(std::span<const InstanceBudget> budget) {
+    // Totals first: many templates share a buffer size or a companion type.
+    int buffers[BufferStorage::SizeClasses] = {};
+    std::vector<int> companions(managed_.size(), 0);
+    std::vector<const ManagedSlot*> originals(managed_.size(), nullptr);
+    auto addMember = [&](Entity member, int count) {
+        const EntityInfo* info = Info(member);
+        if (!info) return;
+        const Archetype& a = *info->archetype;
+        for (int column : a.BufferColumns()) {
+            const auto& header = *reinterpret_cast<const BufferHeader*>(
+                info->chunk->Column(column) + size_t(a.ColumnSize(column)) * size_t(info->index));
+            if (header.length == 0) continue;  // a copy of an empty buffer takes no block
+            // As CopyBuffer sizes the copy.
+            const size_t bytes = size_t(std::max(header.length, 4)) * TypeRegistry::Get(a.ColumnType(column)).elementSize;
+            if (int k = BufferStorage::SizeClassOf(bytes); k >= 0) buffers[k] += count;
+        }
+        for (TypeIndex t : a.ManagedTypes())
+            for (size_t s = 0; s < managed_.size(); ++s)
+                if (managed_[s].type == t)
+                    if (const ManagedSlot* original = FindManaged(member.Index, t); original && original->clone) {
+                        companions[s] += count;
+                        originals[s] = original;
+                    }
+    };
+    for (const InstanceBudget& b : budget) {
+        if (b.count <= 0 || !Exists(b.templateEntity)) continue;
+        if (auto linked = GetBuffer<LinkedEntityGroup>(b.templateEntity); linked.IsCreated() && !linked.IsEmpty())
+            for (const auto& member : linked) addMember(member.Value, b.count);
+        else
+            addMember(b.templateEntity, b.count);
+    }
+    for (int k = 0; k < BufferStorage::SizeClasses; ++k)
+        if (buffers[k] > 0) BufferStorage::Reserve(k, buffers[k]);
+    for (size_t s = 0; s < managed_.size(); ++s)
+        if (originals[s] && managed_[s].reserve) managed_[s].reserve(originals[s]->object, companions[s]);
 }
 
 void EntityManager::DropManaged(int32_t index, TypeIndex t) {

@@ -119,6 +119,13 @@ public:
             else
                 return nullptr;
         };
+        // One copy made and dropped at once: it leaves the budget's blocks on the copies' list.
+        ManagedStoreFor(ComponentType<Managed<T>>::Index()).reserve = [](const std::shared_ptr<void>& p, int blocks) {
+            if constexpr (std::is_copy_constructible_v<T>) {
+                std::shared_ptr<T> dropped =
+                    std::allocate_shared<T>(CompanionAllocator<T>(blocks), *static_cast<const T*>(p.get()));
+            }
+        };
     }
     template <class T>
     T* GetComponentObject(Entity e) const {
@@ -130,6 +137,20 @@ public:
         if (Exists(e)) DropManaged(e.Index, ComponentType<Managed<T>>::Index());
         RemoveComponent<Managed<T>>(e);
     }
+
+    // --- budgets ----------------------------------------------------------------------------
+    // Room for `count` copies of a template (with its group's members) alive at once beyond
+    // what lives now: the blocks their dynamic buffers and companion objects are copied into
+    // are taken from the heap now, at load, and kept. A battle whose live shells, effects and
+    // sounds climb to a new peak then finds storage waiting instead of calling the heap in its
+    // frames. Taken again, a budget only tops up what is free.
+    struct InstanceBudget {
+        Entity templateEntity;
+        int count = 0;
+    };
+    void ReserveInstances(std::span<const InstanceBudget> budget);
+    // At least `freeBlocks` chunk blocks waiting beyond those in use.
+    void ReserveChunks(int freeBlocks) { chunkPool_.Reserve(freeBlocks); }
 
     // --- queries ----------------------------------------------------------------------------
     EntityQuery CreateEntityQuery(const EntityQueryDesc& desc);
@@ -196,6 +217,8 @@ private:
     struct ManagedStore {
         TypeIndex type;
         std::vector<ManagedSlot> slots;
+        // Leaves `blocks` free blocks for copies of the type, copying the given object once.
+        void (*reserve)(const std::shared_ptr<void>&, int blocks) = nullptr;
     };
     const ManagedSlot* FindManaged(int32_t index, TypeIndex t) const {
         for (const ManagedStore& store : managed_)
@@ -204,6 +227,7 @@ private:
                                                                                                : nullptr;
         return nullptr;
     }
+    ManagedStore& ManagedStoreFor(TypeIndex t);
     ManagedSlot& ManagedSlotFor(int32_t index, TypeIndex t);
     void DropManaged(int32_t index, TypeIndex t);
 

@@ -32,6 +32,18 @@ struct SearchScratch {
     std::vector<int32_t> parent;
     std::vector<uint64_t> open;  // OpenKey of each entry
     std::vector<int32_t> path;
+
+    // Room for the largest grid from the thread's first search on, so later, larger searches do
+    // not grow these in the middle of a battle (about 200 KB a thread).
+    SearchScratch() {
+        constexpr size_t Largest = size_t(AgentDetourSystem::MaxCells) * size_t(AgentDetourSystem::MaxCells);
+        blocked.reserve(Largest);
+        closed.reserve(Largest);
+        cost.reserve(Largest);
+        parent.reserve(Largest);
+        open.reserve(Largest);
+        path.reserve(Largest);
+    }
 };
 
 struct DetourJob {

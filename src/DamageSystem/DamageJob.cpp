@@ -42,7 +42,12 @@ void DamageJob::Execute(eng::Entity entity, eng::SortKey sortKey, ShellComponent
     if (shell.shellType == ShellType::splash) {
         // Full damage to every body in the sphere; the body hit counts only if it is listed. Kept
         // per worker thread for its capacity.
-        static thread_local std::vector<eng::OverlapHit> bodies;
+        // Room for a crowded blast from the thread's first one, so later ones do not grow it.
+        static thread_local std::vector<eng::OverlapHit> bodies = [] {
+            std::vector<eng::OverlapHit> room;
+            room.reserve(256);
+            return room;
+        }();
         physicsWorld->OverlapSphere(hit.Position, shell.splashRadius, bodies);
         for (const eng::OverlapHit& body : bodies) DamageVictim(body.Entity, shell, hits);
     } else {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Gameplay/BattleEffectBudget.h"
 #include "Gameplay/States/PausedState.h"
 #include "Gameplay/States/PlayingState.h"
 #include "Gameplay/States/PreparationState.h"
@@ -39,6 +40,7 @@ void GameStatesMachine::StartBattle() {
         eng::EntityManager& em = world->GetEntityManager();
         for (eng::Entity e : em.GetAllEntities())
             if (em.HasComponent<SpawnZoneComponent>(e)) em.DestroyEntity(e);
+        BattleEffectBudget::Reserve(em);
     }
     BattleStarted.Invoke();
 }

@@ -26,6 +26,23 @@ TEST(BufferStorage, AFreedBlockServesTheNextBufferOfItsSize) {
     BufferStorage::Free(nullptr);
 }
 
+// A budget puts blocks on the free list at load: each must be handed out once, whole.
+TEST(BufferStorage, ABudgetsBlocksAreHandedOutOnceEach) {
+    constexpr int Blocks = 300;
+    const int k = BufferStorage::SizeClassOf(200);
+    ASSERT_GE(k, 0);
+    EXPECT_EQ(BufferStorage::SizeClassOf(size_t(1) << 20), -1);
+    BufferStorage::Reserve(k, Blocks);
+    std::vector<std::byte*> blocks;
+    for (int i = 0; i < Blocks; ++i) {
+        blocks.push_back(BufferStorage::Allocate(200));
+        std::memset(blocks.back(), i & 0xff, 200);
+    }
+    for (int i = 0; i < Blocks; ++i)
+        for (int b : {0, 199}) ASSERT_EQ(blocks[size_t(i)][b], std::byte(i & 0xff)) << i;
+    for (std::byte* b : blocks) BufferStorage::Free(b);
+}
+
 namespace {
 struct Note : IBufferElementData {
     int value;

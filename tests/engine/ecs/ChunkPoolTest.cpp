@@ -57,3 +57,30 @@ TEST(ChunkPool, ChunksLargerThanABlockGoToTheHeapAndBack) {
     for (Entity e : es) em.DestroyEntity(e);
     EXPECT_EQ(em.GetChunkPool().BlocksInUse(), 0);  // leak checkers see the large blocks go
 }
+
+namespace {
+template <int... N>
+std::vector<Entity> OneEntityPerArchetype(EntityManager& em, std::integer_sequence<int, N...>) {
+    std::vector<Entity> es;
+    (es.push_back(em.CreateEntity<Step<N>>()), ...);
+    (em.SetComponentData(es[size_t(N)], Step<N>{1000 + N}), ...);
+    return es;
+}
+template <int... N>
+int EntitiesThatKeptTheirValue(EntityManager& em, const std::vector<Entity>& es, std::integer_sequence<int, N...>) {
+    return (int(em.GetComponentData<Step<N>>(es[size_t(N)]).value == 1000 + N) + ...);
+}
+}  // namespace
+
+// A battle reserves a large slab at its start, and a pool that runs dry grows by half of what it
+// has: blocks of slabs of any size must each serve one chunk, none overlapping another.
+TEST(ChunkPool, ReservedAndGrownSlabsHandOutSeparateBlocks) {
+    EntityManager em;
+    em.ReserveChunks(40);
+    EXPECT_EQ(em.GetChunkPool().SlabCount(), 1);
+    constexpr auto steps = std::make_integer_sequence<int, 48>{};
+    std::vector<Entity> es = OneEntityPerArchetype(em, steps);
+    EXPECT_EQ(EntitiesThatKeptTheirValue(em, es, steps), 48);
+    EXPECT_EQ(em.GetChunkPool().BlocksInUse(), 48);
+    EXPECT_EQ(em.GetChunkPool().SlabCount(), 2);  // 40, then 20 more
+}

@@ -212,6 +212,40 @@ TEST(EntityManager, ACompanionCopyIsDestroyedBeforeItsMemoryServesTheNextCopy) {
     EXPECT_EQ(em.GetComponentObject<CountedSource>(prefab)->clip, "shot");
 }
 
+// A battle's budget is taken by copying each companion once and dropping the copy, and by filling
+// the buffers' free lists: the template must keep its own object, and copies made from the waiting
+// storage must each get the template's buffer and a companion of their own.
+TEST(EntityManager, CopiesMadeFromABudgetAreTheTemplates) {
+    EntityManager em;
+    Entity prefab = em.CreateEntity<Prefab, Position>();
+    auto items = em.AddBuffer<Item>(prefab);
+    for (int i = 0; i < 6; ++i) items.Add({{}, Entity::Null(), i});
+    em.AddComponentObject(prefab, std::make_shared<CountedSource>("shot"));
+    CountedSource::destroyed = 0;
+    const EntityManager::InstanceBudget budget[] = {{prefab, 64}, {Entity{999, 1}, 5}};
+    em.ReserveInstances(budget);
+    em.ReserveInstances(budget);  // taken again: only tops up
+    EXPECT_EQ(CountedSource::destroyed, 2);
+    std::vector<Entity> copies;
+    for (int i = 0; i < 64; ++i) copies.push_back(em.Instantiate(prefab));
+    for (Entity copy : copies) {
+        auto copied = em.GetBuffer<Item>(copy);
+        ASSERT_EQ(copied.Length(), 6);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(copied[i].amount, i);
+        copied[0].amount = 100 + copy.Index;
+        CountedSource* sound = em.GetComponentObject<CountedSource>(copy);
+        ASSERT_NE(sound, nullptr);
+        EXPECT_NE(sound, em.GetComponentObject<CountedSource>(prefab));
+        EXPECT_EQ(sound->clip, "shot");
+        sound->clip = "changed";
+    }
+    for (Entity copy : copies) EXPECT_EQ(em.GetBuffer<Item>(copy)[0].amount, 100 + copy.Index);
+    EXPECT_EQ(em.GetBuffer<Item>(prefab)[0].amount, 0);
+    EXPECT_EQ(em.GetComponentObject<CountedSource>(prefab)->clip, "shot");
+    em.DestroyEntity(copies);
+    EXPECT_EQ(CountedSource::destroyed, 2 + 64);
+}
+
 TEST(EntityManager, QueriesFilterByAllNoneAndSeeNewArchetypes) {
     EntityManager em;
     auto query = QueryBuilder().WithAll<Position>().WithNone<Marker>().Build(em);

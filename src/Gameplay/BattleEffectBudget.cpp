@@ -1,0 +1,49 @@
+#include "Gameplay/BattleEffectBudget.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Audio/ECS/OnDeadAudioPlayComponent.h"
+#include "Combat/DeadTag.h"
+#include "Combat/WeaponComponent.h"
+#include "Death/VFX/DeadVFXBufferComponent.h"
+#include "Shells/ShellComponent.h"
+#include "engine/ecs/EntityQuery.h"
+
+void BattleEffectBudget::Reserve(eng::EntityManager& em) {
+    std::vector<eng::EntityManager::InstanceBudget> budget;
+    auto add = [&](eng::Entity templateEntity) {
+        if (!templateEntity.IsNull()) budget.push_back({templateEntity, 1});
+    };
+
+    eng::EntityQuery weapons = eng::QueryBuilder().WithAll<WeaponComponent>().WithNone<DeadTag>().Build(em);
+    for (const WeaponComponent& weapon : weapons.ToComponentDataArray<WeaponComponent>()) {
+        add(weapon.ShellPrefab);
+        if (weapon.haveVfxEffect) add(weapon.VfxPrefab);
+        if (weapon.haveSoundEffect) add(weapon.shootSoundEffectPrefab);
+        if (const ShellComponent* shell = em.GetComponentPtr<ShellComponent>(weapon.ShellPrefab);
+            shell && shell->haveVfxEffect)
+            add(shell->VfxPrefab);
+    }
+    eng::EntityQuery voiced = eng::QueryBuilder().WithAll<OnDeadAudioPlayComponent>().WithNone<DeadTag>().Build(em);
+    for (const OnDeadAudioPlayComponent& audio : voiced.ToComponentDataArray<OnDeadAudioPlayComponent>())
+        add(audio.audioSourcePrefab);
+    eng::EntityQuery mortal = eng::QueryBuilder().WithAll<DeadVFXBufferComponent>().WithNone<DeadTag>().Build(em);
+    for (eng::Entity unit : mortal.ToEntityArray())
+        for (const DeadVFXBufferComponent& effect : em.GetBuffer<DeadVFXBufferComponent>(unit)) add(effect.value);
+
+    // One entry per template, its copies summed.
+    std::sort(budget.begin(), budget.end(),
+              [](const auto& a, const auto& b) { return a.templateEntity < b.templateEntity; });
+    size_t kept = 0;
+    for (const auto& entry : budget) {
+        if (kept > 0 && budget[kept - 1].templateEntity == entry.templateEntity) budget[kept - 1].count += entry.count;
+        else budget[kept++] = entry;
+    }
+    budget.resize(kept);
+    em.ReserveInstances(budget);
+    // As units die and change state they spread over new archetypes, each with a part-filled
+    // chunk, and effects fill chunks of their own: a battle with everyone in reach used up to
+    // 45 % more chunks than at its start. Blocks not yet handed out take no resident memory.
+    em.ReserveChunks(em.GetChunkPool().BlocksInUse() / 2);
+}
