@@ -17,6 +17,14 @@ struct RotateJob {
     // Target minus current heading, wrapped into (-180, 180]; exactly behind gives +180.
     static float SignedDifference(float targetHeading, float currentHeading);
 
+    // The turn of one step of `step` degrees from `current` towards the heading of `target`, in
+    // radians about the own up axis; false (no turn) within a tenth of a degree of it.
+    static bool TurnAngle(const eng::quaternion& target, const eng::quaternion& current, float step, float& radians);
+    // The same worked out literally from both headings in degrees: the reference TurnAngle is
+    // held to, bit for bit.
+    static bool TurnAngleFromHeadings(const eng::quaternion& target, const eng::quaternion& current, float step,
+                                      float& radians);
+
 private:
     void Turn(eng::LocalTransform& transform, const RotationComponent& rotation, const eng::Parent* parent) const;
 };
