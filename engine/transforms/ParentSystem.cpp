@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "engine/ecs/ChunkJob.h"
-#include "engine/ecs/EntityJob.h"
+#include "engine/ecs/QueryBatches.h"
 
 namespace eng {
 
@@ -31,10 +31,39 @@ struct DropDestroyedChildrenJob {
 // Whether any child's link differs from the one last seen; read only, so chunks go in parallel.
 struct FindChangedLinksJob {
     std::atomic<bool>* changed;
-    void Execute(const Parent& parent, const PreviousParent& previous) const {
-        if (!(previous.Value == parent.Value)) changed->store(true, std::memory_order_relaxed);
+    void Execute(Chunk& chunk, int, int begin, int end) const {
+        const Parent* parents = ChunkColumn<const Parent>(chunk);
+        const PreviousParent* previous = ChunkColumn<const PreviousParent>(chunk);
+        for (int i = begin; i < end; ++i)
+            if (!(previous[i].Value == parents[i].Value)) {
+                changed->store(true, std::memory_order_relaxed);
+                return;
+            }
     }
 };
+
+// Both jobs in one fork-join, each over its own query's batches: they touch different data (the
+// sweep only parents' Child buffers, the look only children's link columns).
+void SweepAndFindChanges(DropDestroyedChildrenJob& sweep, const EntityQuery& parents, FindChangedLinksJob& find,
+                         const EntityQuery& links) {
+    const int workers = JobSystem::WorkerCount();
+    if (workers == 1) {
+        parents.ForEachChunk([&](Chunk& chunk, int first) { sweep.Execute(chunk, first, 0, chunk.count); });
+        links.ForEachChunk([&](Chunk& chunk, int first) { find.Execute(chunk, first, 0, chunk.count); });
+        return;
+    }
+    const int size = QueryBatches::BatchSize(parents.CalculateEntityCount() + links.CalculateEntityCount(), workers);
+    QueryBatches sweepBatches(parents, size), findBatches(links, size);
+    const int sweepCount = sweepBatches.Count();
+    JobSystem::ParallelFor(sweepCount + findBatches.Count(), [&](int b) {
+        if (b < sweepCount)
+            sweepBatches.ForEachPiece(b, [&](Chunk& chunk, int first, int begin, int end) { sweep.Execute(chunk, first, begin, end); });
+        else
+            findBatches.ForEachPiece(b - sweepCount, [&](Chunk& chunk, int first, int begin, int end) {
+                find.Execute(chunk, first, begin, end);
+            });
+    });
+}
 
 }  // namespace
 
@@ -62,17 +91,23 @@ void ParentSystem::OnUpdate() {
         return entities_;
     };
 
+    // Destroyed children leave stale entries behind. Dropping them first, beside the look for
+    // changed links, gives the buffers the following steps would leave: those only take out
+    // and append living children, keeping the order of the rest. Links seldom change, so the
+    // common frame only compares the two columns. Children linked since the last update have no
+    // previous link yet, so the look cannot see them either way.
+    std::atomic<bool> changed{false};
+    DropDestroyedChildrenJob drop{&em};
+    FindChangedLinksJob find{&changed};
+    SweepAndFindChanges(drop, parents_, find, links_);
+
     for (Entity child : entitiesOf(newLinks_)) {
         Entity parent = em.GetComponentData<Parent>(child).Value;
         link(added_, parent, child);
         em.AddComponentData(child, PreviousParent{parent});
     }
-    // Links seldom change, so the common frame only compares the two columns, in parallel.
     const TypeIndex parentType = ComponentType<Parent>::Index();
     const TypeIndex previousType = ComponentType<PreviousParent>::Index();
-    std::atomic<bool> changed{false};
-    FindChangedLinksJob find{&changed};
-    ScheduleParallel(find, links_);
     if (changed.load())
         links_.ForEachChunk([&](Chunk& chunk, int) {
             const Archetype& a = *chunk.archetype;
@@ -135,9 +170,6 @@ void ParentSystem::OnUpdate() {
         }
         g = end;
     }
-    // Destroyed children leave stale entries behind.
-    DropDestroyedChildrenJob drop{&em};
-    ScheduleParallelChunks(drop, parents_);
 }
 
 }  // namespace eng
