@@ -4,7 +4,6 @@
 #include <atomic>
 
 #include "engine/ecs/ChunkJob.h"
-#include "engine/ecs/QueryBatches.h"
 
 namespace eng {
 
@@ -42,29 +41,6 @@ struct FindChangedLinksJob {
     }
 };
 
-// Both jobs in one fork-join, each over its own query's batches: they touch different data (the
-// sweep only parents' Child buffers, the look only children's link columns).
-void SweepAndFindChanges(DropDestroyedChildrenJob& sweep, const EntityQuery& parents, FindChangedLinksJob& find,
-                         const EntityQuery& links) {
-    const int workers = JobSystem::WorkerCount();
-    if (workers == 1) {
-        parents.ForEachChunk([&](Chunk& chunk, int first) { sweep.Execute(chunk, first, 0, chunk.count); });
-        links.ForEachChunk([&](Chunk& chunk, int first) { find.Execute(chunk, first, 0, chunk.count); });
-        return;
-    }
-    const int size = QueryBatches::BatchSize(parents.CalculateEntityCount() + links.CalculateEntityCount(), workers);
-    QueryBatches sweepBatches(parents, size), findBatches(links, size);
-    const int sweepCount = sweepBatches.Count();
-    JobSystem::ParallelFor(sweepCount + findBatches.Count(), [&](int b) {
-        if (b < sweepCount)
-            sweepBatches.ForEachPiece(b, [&](Chunk& chunk, int first, int begin, int end) { sweep.Execute(chunk, first, begin, end); });
-        else
-            findBatches.ForEachPiece(b - sweepCount, [&](Chunk& chunk, int first, int begin, int end) {
-                find.Execute(chunk, first, begin, end);
-            });
-    });
-}
-
 }  // namespace
 
 void ParentSystem::OnCreate() {
@@ -99,7 +75,9 @@ void ParentSystem::OnUpdate() {
     std::atomic<bool> changed{false};
     DropDestroyedChildrenJob drop{&em};
     FindChangedLinksJob find{&changed};
-    SweepAndFindChanges(drop, parents_, find, links_);
+    // In one fork-join: the sweep touches only parents' Child buffers, the look only children's
+    // link columns.
+    ScheduleParallelChunksPair(drop, parents_, find, links_);
 
     for (Entity child : entitiesOf(newLinks_)) {
         Entity parent = em.GetComponentData<Parent>(child).Value;
