@@ -1,5 +1,7 @@
 #include "engine/graphics/RenderFlashSystem.h"
 
+#include <limits>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/ecs/ChunkJob.h"
 #include "engine/graphics/RenderFlash.h"
@@ -12,7 +14,10 @@ namespace {
 // Marks each flash whose time is over (by its place in the query, so the list comes out in query
 // order whatever the workers), and stamps the ones that have just appeared. A flash not yet
 // stamped is never over, so stamping in the same pass as the test changes nothing it sees.
-// The sound sources are only read here, and nothing changes them while the scan runs.
+// A sounding flash's clip length is read from its sound source when it is stamped (the source
+// was copied with the instance moments ago, so it is still in cache), rather than looked up
+// again every frame until the clip ends. Sound sources are only read, and nothing changes them
+// while the scan runs.
 struct ScanFlashesJob {
     const EntityManager* em;
     double now;
@@ -32,14 +37,21 @@ struct ScanFlashesJob {
         for (int i = begin; i < end; ++i) {
             RenderFlash& flash = flashes[i];
             bool isOver = false;
-            if (flash.BornAt < 0) flash.BornAt = time;
-            else if (whole && !flash.IsVisible(time)) isOver = !sounds || !StillSounding(flash, entities[i]);
+            if (flash.BornAt < 0) {
+                flash.BornAt = time;
+                if (sounds) flash.SoundSeconds = SoundSeconds(entities[i]);
+            } else if (whole && !flash.IsVisible(time)) {
+                if (sounds && !flash.SoundRead()) flash.SoundSeconds = SoundSeconds(entities[i]);
+                isOver = !sounds || !flash.IsSounding(time);
+            }
             over[first + i] = isOver;
         }
     }
-    bool StillSounding(const RenderFlash& flash, Entity e) const {
+    // A looping clip, or none, never holds the flash back.
+    float SoundSeconds(Entity e) const {
         const AudioSource* source = em->GetComponentObject<AudioSource>(e);
-        return source && source->Clip() && !source->Loop() && now - flash.BornAt < double(source->Clip()->Length());
+        if (!source || !source->Clip() || source->Loop()) return -std::numeric_limits<float>::infinity();
+        return source->Clip()->Length();
     }
 };
 

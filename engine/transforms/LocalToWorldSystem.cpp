@@ -10,6 +10,15 @@ struct RootJob {
     void Execute(const LocalTransform& local, LocalToWorld& world) { world.Value = local.ToMatrix(); }
 };
 
+// RootJob over a run of a chunk, for the fork-join it shares with the children.
+struct RootChunkJob {
+    void Execute(Chunk& chunk, int, int begin, int end) const {
+        const LocalTransform* locals = ChunkColumn<const LocalTransform>(chunk);
+        LocalToWorld* worlds = ChunkColumn<LocalToWorld>(chunk);
+        for (int i = begin; i < end; ++i) worlds[i].Value = locals[i].ToMatrix();
+    }
+};
+
 // Below the first level: each child found from its parent's Child buffer, its three columns
 // from its archetype.
 struct DescendantsVisitor {
@@ -44,18 +53,25 @@ struct DescendantsVisitor {
 // Parent, a Child buffer, a world matrix, no template tag. The parent system keeps each such
 // root's Child buffer listing exactly the children that name it. Deeper levels are walked from
 // here as before, so every matrix is the same product of the same values.
+// A root's matrix is worked out here from its local transform, the very value RootJob stores,
+// rather than read back from it, so both run in one fork-join; a root without a local transform
+// keeps the matrix it has, which RootJob does not touch.
 struct RootsChildrenJob {
     DescendantsVisitor visitor;
     TypeIndex parentType = ComponentType<Parent>::Index();
 
-    const float4x4* RootWorld(Entity parent) const {
+    bool RootWorld(Entity parent, float4x4& world) const {
         const EntityManager::EntityInfo* info = visitor.em->Info(parent);
-        if (!info) return nullptr;
+        if (!info) return false;
         const Archetype& a = *info->archetype;
-        if (a.IsPrefab() || a.Has(parentType) || !a.Has(visitor.childType)) return nullptr;
+        if (a.IsPrefab() || a.Has(parentType) || !a.Has(visitor.childType)) return false;
         const int worldColumn = a.ColumnOf(visitor.worldType);
-        if (worldColumn < 0) return nullptr;
-        return &(reinterpret_cast<const LocalToWorld*>(info->chunk->Column(worldColumn)) + info->index)->Value;
+        if (worldColumn < 0) return false;
+        if (const int localColumn = a.ColumnOf(visitor.localType); localColumn >= 0)
+            world = reinterpret_cast<const LocalTransform*>(info->chunk->Column(localColumn))[info->index].ToMatrix();
+        else
+            world = reinterpret_cast<const LocalToWorld*>(info->chunk->Column(worldColumn))[info->index].Value;
+        return true;
     }
 
     void Execute(Chunk& chunk, int, int begin, int end) const {
@@ -65,7 +81,8 @@ struct RootsChildrenJob {
         BufferHeader* kids = ChunkBuffers<Child>(chunk);
         // Siblings sit side by side, so the last parent's answer is usually the next one's too.
         Entity lastParent = Entity::Null();
-        const float4x4* parentWorld = nullptr;
+        float4x4 parentWorld;
+        bool rooted = false;
         // A child's own Child buffer is a heap block of its own: asked for a few children ahead.
         constexpr int Ahead = 8;
         if (kids)
@@ -74,10 +91,10 @@ struct RootsChildrenJob {
             if (kids && i + Ahead < end) __builtin_prefetch(kids[i + Ahead].data);
             if (!(parents[i].Value == lastParent)) {
                 lastParent = parents[i].Value;
-                parentWorld = RootWorld(lastParent);
+                rooted = RootWorld(lastParent, parentWorld);
             }
-            if (!parentWorld) continue;
-            if (locals) worlds[i].Value = *parentWorld * locals[i].ToMatrix();
+            if (!rooted) continue;
+            if (locals) worlds[i].Value = parentWorld * locals[i].ToMatrix();
             if (kids) visitor.Visit(worlds[i].Value, DynamicBuffer<Child>(kids + i));
         }
     }
@@ -92,10 +109,9 @@ void LocalToWorldSystem::OnCreate() {
 }
 
 void LocalToWorldSystem::OnUpdate() {
-    RootJob roots;
-    ScheduleParallel(roots, roots_);
+    RootChunkJob roots;
     RootsChildrenJob children{{&GetEntityManager()}};
-    ScheduleParallelChunks(children, children_);
+    ScheduleParallelChunksPair(roots, roots_, children, children_);
 }
 
 void LocalToWorldSystem::UpdateFromRoots(EntityManager& em) {

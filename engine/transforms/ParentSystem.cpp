@@ -4,7 +4,6 @@
 #include <atomic>
 
 #include "engine/ecs/ChunkJob.h"
-#include "engine/ecs/EntityJob.h"
 
 namespace eng {
 
@@ -31,8 +30,14 @@ struct DropDestroyedChildrenJob {
 // Whether any child's link differs from the one last seen; read only, so chunks go in parallel.
 struct FindChangedLinksJob {
     std::atomic<bool>* changed;
-    void Execute(const Parent& parent, const PreviousParent& previous) const {
-        if (!(previous.Value == parent.Value)) changed->store(true, std::memory_order_relaxed);
+    void Execute(Chunk& chunk, int, int begin, int end) const {
+        const Parent* parents = ChunkColumn<const Parent>(chunk);
+        const PreviousParent* previous = ChunkColumn<const PreviousParent>(chunk);
+        for (int i = begin; i < end; ++i)
+            if (!(previous[i].Value == parents[i].Value)) {
+                changed->store(true, std::memory_order_relaxed);
+                return;
+            }
     }
 };
 
@@ -62,17 +67,25 @@ void ParentSystem::OnUpdate() {
         return entities_;
     };
 
+    // Destroyed children leave stale entries behind. Dropping them first, beside the look for
+    // changed links, gives the buffers the following steps would leave: those only take out
+    // and append living children, keeping the order of the rest. Links seldom change, so the
+    // common frame only compares the two columns. Children linked since the last update have no
+    // previous link yet, so the look cannot see them either way.
+    std::atomic<bool> changed{false};
+    DropDestroyedChildrenJob drop{&em};
+    FindChangedLinksJob find{&changed};
+    // In one fork-join: the sweep touches only parents' Child buffers, the look only children's
+    // link columns.
+    ScheduleParallelChunksPair(drop, parents_, find, links_);
+
     for (Entity child : entitiesOf(newLinks_)) {
         Entity parent = em.GetComponentData<Parent>(child).Value;
         link(added_, parent, child);
         em.AddComponentData(child, PreviousParent{parent});
     }
-    // Links seldom change, so the common frame only compares the two columns, in parallel.
     const TypeIndex parentType = ComponentType<Parent>::Index();
     const TypeIndex previousType = ComponentType<PreviousParent>::Index();
-    std::atomic<bool> changed{false};
-    FindChangedLinksJob find{&changed};
-    ScheduleParallel(find, links_);
     if (changed.load())
         links_.ForEachChunk([&](Chunk& chunk, int) {
             const Archetype& a = *chunk.archetype;
@@ -135,9 +148,6 @@ void ParentSystem::OnUpdate() {
         }
         g = end;
     }
-    // Destroyed children leave stale entries behind.
-    DropDestroyedChildrenJob drop{&em};
-    ScheduleParallelChunks(drop, parents_);
 }
 
 }  // namespace eng

@@ -1,4 +1,6 @@
 #pragma once
+#include <limits>
+
 #include "Combat/RotationComponent.h"
 #include "engine/ecs/Ecs.h"
 #include "engine/transforms/TransformComponents.h"
@@ -9,14 +11,36 @@ struct RotateJob {
     eng::ComponentLookup<eng::Parent> entitiesWithParents;
     eng::ComponentLookup<eng::LocalToWorld> parentTransforms;
 
+    // A step of turning and the tangent of the gap beyond which a turn surely takes the whole
+    // step (`sure` false when no gap is sure to): worked out once for the entities turning at
+    // one speed. The default matches no step.
+    struct Step {
+        float degrees = std::numeric_limits<float>::quiet_NaN();
+        float beyondTan = 0;
+        bool sure = false;
+    };
+    static Step StepOf(float degrees);
+
     void Execute(eng::Entity entity, eng::LocalTransform& transform, const RotationComponent& rotation) const;
-    // The same turn for an entity known to have no parent, or known to have this one.
-    void TurnRoot(eng::LocalTransform& transform, const RotationComponent& rotation) const;
-    void TurnChild(eng::LocalTransform& transform, const RotationComponent& rotation, const eng::Parent& parent) const;
+    // The same turn for an entity known to have no parent, or known to have this one; `step` is
+    // a cache kept along a run of entities, updated when the step size changes.
+    void TurnRoot(eng::LocalTransform& transform, const RotationComponent& rotation, Step& step) const;
+    void TurnChild(eng::LocalTransform& transform, const RotationComponent& rotation, const eng::Parent& parent,
+                   Step& step) const;
 
     // Target minus current heading, wrapped into (-180, 180]; exactly behind gives +180.
     static float SignedDifference(float targetHeading, float currentHeading);
 
+    // The turn of one step from `current` towards the heading of `target`, in radians about the
+    // own up axis; false (no turn) within a tenth of a degree of it.
+    static bool TurnAngle(const eng::quaternion& target, const eng::quaternion& current, const Step& step,
+                          float& radians);
+    // The same worked out literally from both headings in degrees: the reference TurnAngle is
+    // held to, bit for bit.
+    static bool TurnAngleFromHeadings(const eng::quaternion& target, const eng::quaternion& current, float step,
+                                      float& radians);
+
 private:
-    void Turn(eng::LocalTransform& transform, const RotationComponent& rotation, const eng::Parent* parent) const;
+    void Turn(eng::LocalTransform& transform, const RotationComponent& rotation, const eng::Parent* parent,
+              Step& step) const;
 };

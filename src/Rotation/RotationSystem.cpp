@@ -13,10 +13,11 @@ struct TurnJob {
     void Execute(eng::Chunk& chunk, int, int begin, int end) const {
         auto* transforms = eng::ChunkColumn<eng::LocalTransform>(chunk);
         const auto* rotations = eng::ChunkColumn<const RotationComponent>(chunk);
+        RotateJob::Step step;
         if (const auto* parents = eng::ChunkColumn<const eng::Parent>(chunk)) {
-            for (int i = begin; i < end; ++i) turn.TurnChild(transforms[i], rotations[i], parents[i]);
+            for (int i = begin; i < end; ++i) turn.TurnChild(transforms[i], rotations[i], parents[i], step);
         } else {
-            for (int i = begin; i < end; ++i) turn.TurnRoot(transforms[i], rotations[i]);
+            for (int i = begin; i < end; ++i) turn.TurnRoot(transforms[i], rotations[i], step);
         }
     }
 };

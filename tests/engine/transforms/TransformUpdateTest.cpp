@@ -105,6 +105,49 @@ TEST_F(TransformWorld, ChildMovedToAnotherParentAmongManyLeavesOneBufferForTheOt
     ExpectNear(em.GetComponentData<LocalToWorld>(moved).Position(), {101, 0, 0});
 }
 
+// In one frame, across many parents: children destroyed, moved to another parent, unlinked and
+// newly linked. Every buffer keeps its remaining children in order, the new ones last.
+TEST_F(TransformWorld, DestroyedMovedAndNewChildrenInOneFrameKeepTheRestInOrder) {
+    constexpr int Parents = 300, Kids = 4;
+    std::vector<Entity> parents;
+    std::vector<std::vector<Entity>> expected(Parents);
+    for (int p = 0; p < Parents; ++p) {
+        parents.push_back(Make({float(p), 0, 0}));
+        for (int k = 0; k < Kids; ++k) expected[size_t(p)].push_back(Make({0, 1, 0}, math::identity(), parents.back()));
+    }
+    world.Update(1.0f / 60);
+    std::vector<Entity> newcomers(Parents);
+    for (int p = 0; p < Parents; ++p) {
+        std::vector<Entity>& kids = expected[size_t(p)];
+        switch (p % 4) {
+        case 0: em.DestroyEntity(kids[1]); kids.erase(kids.begin() + 1); break;
+        case 1:  // to the previous parent, whose new children go last
+            em.SetComponentData(kids[2], Parent{parents[size_t(p - 1)]});
+            newcomers[size_t(p - 1)] = kids[2];
+            kids.erase(kids.begin() + 2);
+            break;
+        case 2:
+            em.RemoveComponent<Parent>(kids[0]);
+            em.DestroyEntity(kids[3]);
+            kids.erase(kids.begin() + 3);
+            kids.erase(kids.begin());
+            break;
+        default: em.DestroyEntity(kids[0]); kids.erase(kids.begin()); break;
+        }
+    }
+    for (int p = 0; p < Parents; ++p) {
+        if (p % 4 == 3) newcomers[size_t(p)] = Make({0, 2, 0}, math::identity(), parents[size_t(p)]);
+        if (!newcomers[size_t(p)].IsNull()) expected[size_t(p)].push_back(newcomers[size_t(p)]);
+    }
+    world.Update(1.0f / 60);
+    for (int p = 0; p < Parents; ++p) {
+        auto buffer = em.GetBuffer<Child>(parents[size_t(p)]);
+        std::vector<Entity> kids;
+        for (const Child& c : buffer) kids.push_back(c.Value);
+        ASSERT_EQ(kids, expected[size_t(p)]) << "parent " << p;
+    }
+}
+
 namespace {
 struct Tread {};
 struct Crew {};

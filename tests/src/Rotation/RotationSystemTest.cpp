@@ -1,10 +1,13 @@
+#include <bit>
 #include <cmath>
+#include <limits>
 
 #include "Combat/DeadTag.h"
 #include "Combat/RotationComponent.h"
 #include "Rotation/RotateJob.h"
 #include "Combat/System/CombatSystem.h"
 #include "Rotation/RotationSystem.h"
+#include "engine/math/Random.h"
 #include "src/BattleTestWorld.h"
 
 using eng::Entity;
@@ -59,6 +62,55 @@ TEST(RotateJob, TurnsTheShortWayByAtMostOneStep) {
             EXPECT_EQ(settled.Rotation, transform.Rotation);
         }
     }
+}
+
+// The quick form decides from a rough difference only when it is clearly clear of the dead band,
+// the step and the half turn; everywhere it must give the literal turn bit for bit. Pairs are
+// drawn around those edges, steep and rolled rotations, and degenerate quaternions.
+TEST(RotateJob, QuickTurnAngleIsTheLiteralOneToTheBit) {
+    eng::Random random(0x9e3779b9u);
+    auto rotation = [&](float yaw, float pitchRange, float rollRange) {
+        return math::eulerDegrees({random.NextFloat(-pitchRange, pitchRange), yaw, random.NextFloat(-rollRange, rollRange)});
+    };
+    auto scaled = [&](eng::quaternion q) {
+        const float s = random.NextFloat(0.5f, 2.0f);
+        return math::quat(q.x * s, q.y * s, q.z * s, q.w * s);
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float oddSteps[] = {0.0f, -0.0f, -2.0f, nan, inf, 59.9f, 70.0f, 0.05f};
+    const float edges[] = {0, 0.1f, 0.1f + 1e-3f, 0.1f - 1e-3f, 1.5f, 3.0f, 45, 179.9f, 180, 180.1f, 359.95f};
+    for (int i = 0; i < 200000; ++i) {
+        const float currentYaw = random.NextFloat(0, 360);
+        const float step = i % 7 == 0 ? oddSteps[random.NextUInt(0, 8)] : random.NextFloat(0, 5);
+        // Near an edge, near the step, or anywhere.
+        float gap;
+        switch (i % 3) {
+        case 0: gap = edges[random.NextUInt(0, 11)] + random.NextFloat(-0.02f, 0.02f); break;
+        case 1: gap = (random.NextFloat() < 0.5f ? -1 : 1) * (step + random.NextFloat(-0.02f, 0.02f)); break;
+        default: gap = random.NextFloat(-360, 360); break;
+        }
+        const bool steep = i % 5 == 0;
+        eng::quaternion target = rotation(currentYaw + gap, steep ? 89.0f : 40.0f, 0);
+        eng::quaternion current = rotation(currentYaw, steep ? 89.0f : 10.0f, steep ? 180.0f : 5.0f);
+        if (i % 4 == 0) target = scaled(target);
+        if (i % 6 == 0) current = scaled(current);
+        float quick = 0, slow = 0;
+        const bool turnsQuick = RotateJob::TurnAngle(target, current, RotateJob::StepOf(step), quick);
+        const bool turns = RotateJob::TurnAngleFromHeadings(target, current, step, slow);
+        ASSERT_EQ(turnsQuick, turns) << "case " << i;
+        if (turns) ASSERT_EQ(std::bit_cast<uint32_t>(quick), std::bit_cast<uint32_t>(slow)) << "case " << i;
+    }
+    const eng::quaternion odd[] = {math::quat(0, 0, 0, 0), math::quat(0, 1e-20f, 0, 1e-20f), math::quat(0, 3e19f, 0, 1e19f),
+                                   math::quat(nan, 0, 0, 1), math::quat(0, inf, 0, 1), math::eulerDegrees({90, 30, 0}),
+                                   math::eulerDegrees({-90, 200, 10}), math::eulerDegrees({0, 180, 0})};
+    for (const eng::quaternion& a : odd)
+        for (const eng::quaternion& b : odd)
+            for (float step : oddSteps) {
+                float quick = 0, slow = 0;
+                const bool turns = RotateJob::TurnAngleFromHeadings(a, b, step, slow);
+                ASSERT_EQ(RotateJob::TurnAngle(a, b, RotateJob::StepOf(step), quick), turns);
+                if (turns) ASSERT_EQ(std::bit_cast<uint32_t>(quick), std::bit_cast<uint32_t>(slow));
+            }
 }
 
 TEST(RotateJob, PitchedAimTurnsOnlyTheHeading) {
