@@ -111,8 +111,16 @@ void AgentFootprint::MarkWithin(const float* xs, int count, float y, float reach
     const __m128 rounding = _mm_set1_ps(Rounding), limit = _mm_set1_ps(reach);
     const __m128 zero = _mm_setzero_ps();
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    for (; i + 4 <= count; i += 4) {
-        const __m128 dx = _mm_sub_ps(_mm_loadu_ps(xs + i), centreX);
+    // The last one to three points go in a copy, filled out with the last of them.
+    for (; i < count; i += 4) {
+        const int lanes = std::min(count - i, 4);
+        float tail[4];
+        const float* at = xs + i;
+        if (lanes < 4) {
+            for (int k = 0; k < 4; ++k) tail[k] = xs[i + std::min(k, lanes - 1)];
+            at = tail;
+        }
+        const __m128 dx = _mm_sub_ps(_mm_loadu_ps(at), centreX);
         const __m128 localX = _mm_add_ps(_mm_mul_ps(dx, axisX), alongY);
         const __m128 localY = _mm_add_ps(_mm_mul_ps(dx, secondX), acrossY);
         const __m128 qx = _mm_sub_ps(_mm_and_ps(localX, magnitude), halfX);
@@ -126,7 +134,7 @@ void AgentFootprint::MarkWithin(const float* xs, int count, float y, float reach
         const __m128 nearest = _mm_or_ps(_mm_and_ps(xFirst, qx), _mm_andnot_ps(xFirst, qy));
         const __m128 edge = _mm_or_ps(_mm_and_ps(outside, length), _mm_andnot_ps(outside, nearest));
         const int within = _mm_movemask_ps(_mm_cmplt_ps(_mm_sub_ps(edge, rounding), limit));
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < lanes; ++k)
             if (within & (1 << k)) marks[i + k] = 1;
     }
 #endif
