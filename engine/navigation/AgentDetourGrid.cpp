@@ -42,6 +42,8 @@ bool AgentDetourGrid::FindWaypoint(const float2& from, const float2& goal, float
     for (int32_t y = 0; y < ny; ++y) blocked_[size_t(index(-1, y))] = blocked_[size_t(index(nx, y))] = 1;
     columnX_.resize(size_t(nx));
     for (int32_t x = 0; x < nx; ++x) columnX_[size_t(x)] = centreOf(x, 0).x;
+    rowY_.resize(size_t(ny));
+    for (int32_t y = 0; y < ny; ++y) rowY_[size_t(y)] = centreOf(0, y).y;
     for (const AgentFootprint& b : bodies) {
         const float reach = b.BoundingRadius() + room;
         const float2 c = b.Centre;
@@ -49,8 +51,8 @@ bool AgentDetourGrid::FindWaypoint(const float2& from, const float2& goal, float
         const int32_t x0 = columnOf(c.x - reach), x1 = columnOf(c.x + reach);
         const int32_t y0 = rowOf(c.y - reach), y1 = rowOf(c.y + reach);
         // A cell another body blocked already stays blocked, whatever this one says.
-        for (int32_t y = y0; y <= y1; ++y)
-            b.MarkWithin(&columnX_[size_t(x0)], x1 - x0 + 1, centreOf(0, y).y, room, &blocked_[size_t(index(x0, y))]);
+        b.MarkWithin(&columnX_[size_t(x0)], x1 - x0 + 1, &rowY_[size_t(y0)], y1 - y0 + 1, width, room,
+                     &blocked_[size_t(index(x0, y0))]);
     }
     const int32_t startX = columnOf(from.x), startY = rowOf(from.y);
     const int32_t targetX = columnOf(goal.x), targetY = rowOf(goal.y);

@@ -33,6 +33,7 @@ private:
     std::vector<uint64_t> open_;
     std::vector<int32_t> path_;
     std::vector<float> columnX_;  // per column, its cells' centre x
+    std::vector<float> rowY_;     // per row, its cells' centre y
 };
 
 }  // namespace eng

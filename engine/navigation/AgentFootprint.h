@@ -59,9 +59,10 @@ struct AgentFootprint {
         }
         return math::length(out) - Rounding < reach;
     }
-    // marks[i] = 1 for each point (xs[i], y) that IsWithin(reach); the other marks stay as they
-    // are. One row of a grid search's cells, four points at a time where the processor can.
-    void MarkWithin(const float* xs, int count, float y, float reach, uint8_t* marks) const;
+    // marks[r * stride + i] = 1 for each point (xs[i], ys[r]) that IsWithin(reach); the other
+    // marks (all 0 or 1) stay as they are. A block of a grid search's cells, four points at a
+    // time where the processor can.
+    void MarkWithin(const float* xs, int columns, const float* ys, int rows, int stride, float reach, uint8_t* marks) const;
     // How deep `self` and `other` overlap (negative: the gap between them), and the direction that
     // takes `self` out of `other`. Exact when one is a circle; two rectangles are parted along
     // the axis of least overlap.

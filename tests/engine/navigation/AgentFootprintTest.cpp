@@ -72,12 +72,12 @@ TEST(AgentFootprint, IsWithinAnswersAsTheDistanceDoes) {
 }
 
 
-// A row of grid cells marked four at a time gives each cell the plain distance's answer, right on
-// the line and for odd inputs too, and leaves marks already set as they are.
+// A block of grid cells marked four at a time gives each cell the plain distance's answer, right
+// on the line and for odd inputs too, and leaves marks already set as they are.
 TEST(AgentFootprint, MarkWithinMarksTheCellsThePlainDistanceDoes) {
     std::mt19937 random(17);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    std::vector<float> xs;
+    std::vector<float> xs, ys;
     std::vector<uint8_t> marks, before;
     int marked = 0, kept = 0;
     for (int shape = 0; shape < 300; ++shape) {
@@ -89,28 +89,32 @@ TEST(AgentFootprint, MarkWithinMarksTheCellsThePlainDistanceDoes) {
         f.HalfExtents = circle ? float2(0.0f) : float2(unit(random) * 4.0f, unit(random) * 4.0f);
         f.Rounding = shape % 3 == 1 ? 0.0f : unit(random) * 3.5f;
         const float reach = shape % 5 == 0 ? 0.0f : unit(random) * 2.0f;
-        for (int row = 0; row < 40; ++row) {
-            // A row through the body, its points walked a float at a time across the line on
-            // either side, then some spread out; counts that leave a tail of one to three.
-            const float y = f.Centre.y + (unit(random) - 0.5f) * 2.0f * (f.BoundingRadius() + reach + 1.0f);
+        for (int block = 0; block < 20; ++block) {
+            // Columns and rows through a point on the line, walked a float at a time across it,
+            // then some spread out; column counts that leave a tail of one to three.
             const float turn = unit(random) * 6.2831853f;
             const float2 onLine = OnTheLine(f, float2(std::cos(turn), std::sin(turn)), reach);
             xs.clear();
-            float x = onLine.x;
+            ys.clear();
+            float x = onLine.x, y = onLine.y;
             for (int k = 0; k < 6; ++k) xs.push_back(x = std::nextafter(x, k % 2 ? INFINITY : -INFINITY));
+            for (int k = 0; k < 3; ++k) ys.push_back(y = std::nextafter(y, k % 2 ? INFINITY : -INFINITY));
             const int spread = 1 + int(random() % 15);
             for (int k = 0; k < spread; ++k) xs.push_back(f.Centre.x + (unit(random) - 0.5f) * 16.0f);
-            const float rowY = row % 2 ? onLine.y : y;
-            before.resize(xs.size());
+            for (int k = 0; k < 3; ++k) ys.push_back(f.Centre.y + (unit(random) - 0.5f) * 16.0f);
+            const int stride = int(xs.size()) + int(random() % 3);
+            before.resize(size_t(stride) * ys.size());
             for (uint8_t& m : before) m = random() % 4 == 0;
             marks = before;
-            f.MarkWithin(xs.data(), int(xs.size()), rowY, reach, marks.data());
-            for (size_t i = 0; i < xs.size(); ++i) {
-                const bool literal = LiteralWithin(f, float2(xs[i], rowY), reach);
-                EXPECT_EQ(marks[i], uint8_t(before[i] || literal)) << xs[i] << " " << rowY << " reach " << reach;
-                marked += literal;
-                kept += before[i] && !literal;
-            }
+            f.MarkWithin(xs.data(), int(xs.size()), ys.data(), int(ys.size()), stride, reach, marks.data());
+            for (size_t r = 0; r < ys.size(); ++r)
+                for (size_t i = 0; i < size_t(stride); ++i) {
+                    const size_t at = r * size_t(stride) + i;
+                    const bool literal = i < xs.size() && LiteralWithin(f, float2(xs[i], ys[r]), reach);
+                    EXPECT_EQ(marks[at], uint8_t(before[at] || literal)) << i << " " << r << " reach " << reach;
+                    marked += literal;
+                    kept += before[at] && !literal;
+                }
         }
     }
     EXPECT_GT(marked, 1000);
@@ -118,12 +122,14 @@ TEST(AgentFootprint, MarkWithinMarksTheCellsThePlainDistanceDoes) {
     // Points the plain test cannot place.
     const AgentFootprint box{{0.0f, 0.0f}, {1.0f, 0.0f}, {2.0f, 1.0f}, 0.5f};
     const float odd[] = {NAN, INFINITY, -INFINITY, 0.0f, 2.5f, 3e19f, 2.0f + 1e-30f, -0.0f};
-    for (float y : {0.0f, 1.0f, NAN, INFINITY})
-        for (float reach : {0.0f, 0.25f, 1e20f, -1.0f}) {
-            uint8_t m[8] = {};
-            box.MarkWithin(odd, 8, y, reach, m);
-            for (int i = 0; i < 8; ++i) EXPECT_EQ(m[i], uint8_t(LiteralWithin(box, float2(odd[i], y), reach))) << odd[i] << " " << y;
-        }
+    const float oddRows[] = {0.0f, 1.0f, NAN, INFINITY, 1.5f};
+    for (float reach : {0.0f, 0.25f, 1e20f, -1.0f}) {
+        uint8_t m[5][8] = {};
+        box.MarkWithin(odd, 8, oddRows, 5, 8, reach, &m[0][0]);
+        for (int r = 0; r < 5; ++r)
+            for (int i = 0; i < 8; ++i)
+                EXPECT_EQ(m[r][i], uint8_t(LiteralWithin(box, float2(odd[i], oddRows[r]), reach))) << odd[i] << " " << oddRows[r];
+    }
 }
 
 // Overlapping answers as Overlap's depth does, and where they overlap gives its very depth and
