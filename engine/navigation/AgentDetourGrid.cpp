@@ -19,6 +19,16 @@ uint64_t OpenKey(float estimate, int32_t x, int32_t y) {
 
 }  // namespace
 
+AgentDetourGrid::AgentDetourGrid() {
+    const size_t cells = size_t(MaxCells + 2) * size_t(MaxCells + 2);
+    blocked_.reserve(cells);
+    closed_.reserve(cells);
+    cost_.reserve(cells);
+    parent_.reserve(cells);
+    columnX_.reserve(size_t(MaxCells));
+    rowY_.reserve(size_t(MaxCells));
+}
+
 bool AgentDetourGrid::FindWaypoint(const float2& from, const float2& goal, float room,
                                    const std::vector<AgentFootprint>& bodies, float2& waypoint) {
     const float2 lo = math::min(from, goal) - float2(Margin);

@@ -18,6 +18,9 @@ public:
     // Ground searched beyond the agent and its destination, world units.
     static constexpr float Margin = 12.0f;
 
+    // Takes the storage of the largest grid at once, so no search grows it on the way.
+    AgentDetourGrid();
+
     // The next point on the shortest way round `bodies`, or false when there is none to take.
     // The order of the bodies does not matter.
     bool FindWaypoint(const float2& from, const float2& goal, float room, const std::vector<AgentFootprint>& bodies,
