@@ -97,7 +97,8 @@ bool AgentDetourGrid::FindWaypoint(const float2& from, const float2& goal, float
         const float here = cost[c];
         const uint8_t* const around = blocked + c;
         const bool west = around[-1], east = around[1], north = around[-width], south = around[width];
-        auto relax = [&](int32_t dx, int32_t dy, float step) {
+        // Inlined: it runs up to eight times for every cell the search takes.
+        auto relax = [&](int32_t dx, int32_t dy, float step) __attribute__((always_inline)) {
             const int32_t n = c + dy * width + dx;
             const float g = here + step;
             if (g < cost[n]) {
