@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/ecs/Ecs.h"
+#include "engine/navigation/AgentDetourGrid.h"
 #include "engine/navigation/AgentNeighbourSnapshot.h"
 #include "engine/navigation/AgentPathingSystemGroup.h"
 
@@ -17,11 +18,10 @@ public:
     // until its waypoint is reached.
     static constexpr int32_t ReplanSteps = 10;
     static constexpr int32_t DetourSteps = 30;
-    // Grid cell edge, world units; the grid grows its cells to stay within MaxCells a side.
-    static constexpr float CellSize = 1.0f;
-    static constexpr int32_t MaxCells = 96;
-    // Ground searched beyond the agent and its destination, world units.
-    static constexpr float Margin = 12.0f;
+    // The search grid (see AgentDetourGrid).
+    static constexpr float CellSize = AgentDetourGrid::CellSize;
+    static constexpr int32_t MaxCells = AgentDetourGrid::MaxCells;
+    static constexpr float Margin = AgentDetourGrid::Margin;
     // Room kept from bodies on top of the agent's own half width.
     static constexpr float Clearance = 0.25f;
 

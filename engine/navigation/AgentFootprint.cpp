@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/navigation/AgentShape.h"
 
 namespace eng {
@@ -94,6 +98,52 @@ float AgentFootprint::DistanceFrom(const float2& p, float2& outward) const {
     return q.y - Rounding;
 }
 
+void AgentFootprint::MarkWithin(const float* xs, int columns, const float* ys, int rows, int stride, float reach,
+                                uint8_t* marks) const {
+#if defined(__SSE2__)
+    // DistanceFrom(p) < reach, lane by lane, with the very operations DistanceFrom does: the
+    // products along a row's own y are the same in every lane, and the square root is exact.
+    const __m128 centreX = _mm_set1_ps(Centre.x);
+    const __m128 axisX = _mm_set1_ps(Axis.x), secondX = _mm_set1_ps(-Axis.y);
+    const __m128 halfX = _mm_set1_ps(HalfExtents.x), halfY = _mm_set1_ps(HalfExtents.y);
+    const __m128 rounding = _mm_set1_ps(Rounding), limit = _mm_set1_ps(reach);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    // The last one to three points of a row go in a copy, filled out with the last of them.
+    float tail[4];
+    const int whole = columns & ~3;
+    for (int k = 0; k < 4 && whole < columns; ++k) tail[k] = xs[whole + std::min(k, columns - whole - 1)];
+    for (int r = 0; r < rows; ++r) {
+        const float dy = ys[r] - Centre.y;
+        const __m128 alongY = _mm_set1_ps(dy * Axis.y), acrossY = _mm_set1_ps(dy * Axis.x);
+        uint8_t* row = marks + size_t(r) * size_t(stride);
+        for (int i = 0; i < columns; i += 4) {
+            const __m128 dx = _mm_sub_ps(_mm_loadu_ps(i < whole ? xs + i : tail), centreX);
+            const __m128 localX = _mm_add_ps(_mm_mul_ps(dx, axisX), alongY);
+            const __m128 localY = _mm_add_ps(_mm_mul_ps(dx, secondX), acrossY);
+            const __m128 qx = _mm_sub_ps(_mm_and_ps(localX, magnitude), halfX);
+            const __m128 qy = _mm_sub_ps(_mm_and_ps(localY, magnitude), halfY);
+            const __m128 outside = _mm_or_ps(_mm_cmpgt_ps(qx, zero), _mm_cmpgt_ps(qy, zero));
+            // std::max(q, 0): zero only where q < 0, so a NaN stays NaN.
+            const __m128 ox = _mm_andnot_ps(_mm_cmplt_ps(qx, zero), qx);
+            const __m128 oy = _mm_andnot_ps(_mm_cmplt_ps(qy, zero), qy);
+            const __m128 length = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ox, ox), _mm_mul_ps(oy, oy)));
+            const __m128 xFirst = _mm_cmpge_ps(qx, qy);
+            const __m128 nearest = _mm_or_ps(_mm_and_ps(xFirst, qx), _mm_andnot_ps(xFirst, qy));
+            const __m128 edge = _mm_or_ps(_mm_and_ps(outside, length), _mm_andnot_ps(outside, nearest));
+            const int within = _mm_movemask_ps(_mm_cmplt_ps(_mm_sub_ps(edge, rounding), limit));
+            // Marks are 0 or 1: or-ing in the answer sets the cells within and leaves the rest.
+            const int lanes = std::min(columns - i, 4);
+            for (int k = 0; k < lanes; ++k) row[i + k] |= uint8_t((within >> k) & 1);
+        }
+    }
+#else
+    for (int r = 0; r < rows; ++r)
+        for (int i = 0; i < columns; ++i)
+            if (IsWithin(float2(xs[i], ys[r]), reach)) marks[size_t(r) * size_t(stride) + size_t(i)] = 1;
+#endif
+}
+
 float AgentFootprint::DistanceFromSegment(const float2& a, const float2& b) const {
     const float2 v = SecondAxis();
     const float2 la(math::dot(a - Centre, Axis), math::dot(a - Centre, v));
@@ -148,6 +198,31 @@ float AgentFootprint::Overlap(const AgentFootprint& self, const AgentFootprint& 
         }
     }
     return self.Rounding + other.Rounding - gap;
+}
+
+
+bool AgentFootprint::Overlapping(const AgentFootprint& self, const AgentFootprint& other, float& depth, float2& away) {
+    if (self.IsCircle() || other.IsCircle()) {
+        depth = Overlap(self, other, away);
+        return depth > 0.0f;
+    }
+    // As in Overlap, axis by axis; the gap there is the largest of these, so once one axis
+    // parts them by the rounding, the depth cannot come out above zero.
+    const float rounding = self.Rounding + other.Rounding;
+    const float2 d = self.Centre - other.Centre;
+    const float2 axes[4] = {self.Axis, self.SecondAxis(), other.Axis, other.SecondAxis()};
+    float gap = -INFINITY;
+    for (const float2& a : axes) {
+        const float along = math::dot(d, a);
+        const float g = std::fabs(along) - Projection(self, a) - Projection(other, a);
+        if (g >= rounding) return false;
+        if (g > gap) {
+            gap = g;
+            away = a * SignOf(along);
+        }
+    }
+    depth = rounding - gap;
+    return depth > 0.0f;
 }
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/math/Math.h"
 #include "engine/physics/PhysicsCollider.h"
@@ -58,12 +59,20 @@ struct AgentFootprint {
         }
         return math::length(out) - Rounding < reach;
     }
+    // marks[r * stride + i] = 1 for each point (xs[i], ys[r]) that IsWithin(reach); the other
+    // marks (all 0 or 1) stay as they are. A block of a grid search's cells, four points at a
+    // time where the processor can.
+    void MarkWithin(const float* xs, int columns, const float* ys, int rows, int stride, float reach, uint8_t* marks) const;
     // How deep `self` and `other` overlap (negative: the gap between them), and the direction that
     // takes `self` out of `other`. Exact when one is a circle; two rectangles are parted along
     // the axis of least overlap.
     // Distance from the segment a-b to the edge (negative or zero when the segment enters).
     float DistanceFromSegment(const float2& a, const float2& b) const;
     static float Overlap(const AgentFootprint& self, const AgentFootprint& other, float2& away);
+    // Whether Overlap's depth is above zero, and then its depth and direction. Two rectangles
+    // are let go at the first axis that parts them by the rounding or more: most pairs a
+    // neighbour search meets stand apart.
+    static bool Overlapping(const AgentFootprint& self, const AgentFootprint& other, float& depth, float2& away);
 };
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ecs/ChunkJob.h"
 #include "engine/navigation/AgentBody.h"
 #include "engine/navigation/AgentCustomLocomotionTag.h"
 #include "engine/transforms/TransformComponents.h"
@@ -37,14 +38,21 @@ void AgentNeighbourSnapshot::CaptureWalkersJob::Execute(Entity e, SortKey at, co
     if (keep) out[at.Value] = {e, p, shape.Radius, shape.Type, body.IsStopped};
 }
 
-void AgentNeighbourSnapshot::CaptureBodiesJob::Execute(Entity e, SortKey at, const LocalTransform& transform,
-                                                       const AgentShape& shape, const AgentBody& body) const {
-    kept[at.Value] = 0;
-    if (!shape.HasKnownType()) return;
-    AgentFootprint f = AgentNeighbourSnapshot::FootprintOf(*manager, e, shape, transform);
-    if (!AgentNeighbourSnapshot::Keeps(f)) return;
-    out[at.Value] = {e, f, shape.Type, body.IsStopped};
-    kept[at.Value] = 1;
+void AgentNeighbourSnapshot::CaptureBodiesJob::Execute(Chunk& chunk, int first, int begin, int end) const {
+    const Entity* entities = chunk.Entities();
+    const LocalTransform* transforms = ChunkColumn<const LocalTransform>(chunk);
+    const AgentShape* shapes = ChunkColumn<const AgentShape>(chunk);
+    const AgentBody* agents = ChunkColumn<const AgentBody>(chunk);
+    const PhysicsCollider* colliders = ChunkColumn<const PhysicsCollider>(chunk);
+    for (int i = begin; i < end; ++i) {
+        const size_t at = size_t(first + i);
+        kept[at] = 0;
+        if (!shapes[i].HasKnownType()) continue;
+        const AgentFootprint f = AgentNeighbourSnapshot::FootprintOf(colliders ? &colliders[i] : nullptr, shapes[i], transforms[i]);
+        if (!AgentNeighbourSnapshot::Keeps(f)) continue;
+        out[at] = {entities[i], f, shapes[i].Type, agents[i].IsStopped};
+        kept[at] = 1;
+    }
 }
 
 void AgentNeighbourSnapshot::Create(EntityManager& manager) {
@@ -76,7 +84,7 @@ void AgentNeighbourSnapshot::CaptureWalkers() {
 
 void AgentNeighbourSnapshot::CaptureBodies() {
     CaptureBodiesJob job = StartBodies();
-    ScheduleParallel(job, bodyQuery_);
+    ScheduleParallelChunks(job, bodyQuery_);
     FinishBodies();
 }
 
@@ -115,7 +123,7 @@ AgentNeighbourSnapshot::CaptureBodiesJob AgentNeighbourSnapshot::StartBodies() {
     const size_t count = size_t(bodyQuery_.CalculateEntityCount());
     bodies_.resize(count);
     bodyKept_.resize(count);
-    return {bodies_.data(), bodyKept_.data(), &bodyQuery_.Manager()};
+    return {bodies_.data(), bodyKept_.data()};
 }
 
 void AgentNeighbourSnapshot::FinishBodies() {

@@ -100,11 +100,11 @@ private:
         uint8_t* kept;
         void Execute(Entity e, SortKey at, const LocalTransform& transform, const AgentShape& shape, const AgentBody& body) const;
     };
+    // A chunk job: the colliders are found once per chunk, not looked up per body.
     struct CaptureBodiesJob {
         Body* out;
         uint8_t* kept;
-        const EntityManager* manager;
-        void Execute(Entity e, SortKey at, const LocalTransform& transform, const AgentShape& shape, const AgentBody& body) const;
+        void Execute(Chunk& chunk, int first, int begin, int end) const;
     };
     CaptureWalkersJob StartWalkers();
     // The largest radius of the walkers just taken; FinishWalkers and the bodies' grid need it.

@@ -39,8 +39,9 @@ struct PartBodiesJob {
         snapshot->ForEachBodyNear(own.Centre, [&](const Body& other) {
             if (other.entity == self || other.type != shape.Type) return;
             float2 away;
-            float depth = AgentFootprint::Overlap(own, other.footprint, away);
-            if (depth > 0.0f) move += away * (depth * ShareOf(body.IsStopped, other.stopped));
+            float depth;
+            if (AgentFootprint::Overlapping(own, other.footprint, depth, away))
+                move += away * (depth * ShareOf(body.IsStopped, other.stopped));
         });
         if (move.x != 0.0f || move.y != 0.0f) {
             transform.Position += shape.FromPlane(move);

@@ -93,8 +93,8 @@ struct SteerBodyJob {
         snapshot->ForEachBodyNear(own.Centre, [&](const Body& other) {
             if (other.entity == self || other.type != shape.Type) return;
             float2 away;
-            float depth = AgentFootprint::Overlap(own, other.footprint, away);
-            if (!(depth > 0.0f)) return;
+            float depth;
+            if (!AgentFootprint::Overlapping(own, other.footprint, depth, away)) return;
             Skirt(force, push, away, std::min(depth / AgentNeighbourSnapshot::BodyClearance, 1.0f),
                   other.footprint.Centre - own.Centre);
         });

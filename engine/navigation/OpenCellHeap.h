@@ -46,11 +46,16 @@ private:
             const size_t first = 4 * i + 1;
             if (first >= n) break;
             size_t least = first;
+            uint64_t leastKey = keys_[first];
             const size_t end = std::min(first + 4, n);
-            for (size_t c = first + 1; c < end; ++c)
-                if (keys_[c] < keys_[least]) least = c;
-            if (keys_[least] >= key) break;
-            keys_[i] = keys_[least];
+            // Selects, not branches: which child is least is anyone's guess.
+            for (size_t c = first + 1; c < end; ++c) {
+                const bool less = keys_[c] < leastKey;
+                least = less ? c : least;
+                leastKey = less ? keys_[c] : leastKey;
+            }
+            if (leastKey >= key) break;
+            keys_[i] = leastKey;
             i = least;
         }
         keys_[i] = key;

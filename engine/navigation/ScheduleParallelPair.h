@@ -1,17 +1,36 @@
 #pragma once
+#include <type_traits>
+
+#include "engine/ecs/ChunkJob.h"
 #include "engine/ecs/EntityJob.h"
 
 namespace eng {
 
+namespace detail {
+// A run of one chunk for a per-entity job, or for a chunk job (see ChunkJob.h).
+template <class Job>
+void ExecutePiece(Job& job, Chunk& chunk, int first, int begin, int end) {
+    if constexpr (std::is_invocable_v<decltype(&Job::Execute), Job&, Chunk&, int, int, int>) {
+        if (begin < end) job.Execute(chunk, first, begin, end);
+    } else {
+        ExecuteChunk(job, chunk, first, begin, end);
+    }
+}
+template <class Job>
+void RunPieces(Job& job, const EntityQuery& query) {
+    query.ForEachChunk([&](Chunk& chunk, int first) { ExecutePiece(job, chunk, first, 0, chunk.count); });
+}
+}  // namespace detail
+
 // Two independent per-entity jobs over two queries in one fork-join: the same batches as two
-// ScheduleParallel calls, but the workers are woken once. Each job must write only its own
+// ScheduleParallel calls, but the workers are woken once. Either may be a chunk job. Each job must write only its own
 // entities and read nothing the other writes. Allocates nothing.
 template <class JobA, class JobB>
 void ScheduleParallelPair(JobA& a, const EntityQuery& queryA, JobB& b, const EntityQuery& queryB) {
     const int workers = JobSystem::WorkerCount();
     if (workers == 1) {
-        Run(a, queryA);
-        Run(b, queryB);
+        detail::RunPieces(a, queryA);
+        detail::RunPieces(b, queryB);
         return;
     }
     // Batches of one size over both queries, so the pair spreads as evenly as one query would.
@@ -21,11 +40,11 @@ void ScheduleParallelPair(JobA& a, const EntityQuery& queryA, JobB& b, const Ent
     JobSystem::ParallelFor(countA + batchesB.Count(), [&](int i) {
         if (i < countA)
             batchesA.ForEachPiece(i, [&](Chunk& chunk, int first, int begin, int end) {
-                detail::ExecuteChunk(a, chunk, first, begin, end);
+                detail::ExecutePiece(a, chunk, first, begin, end);
             });
         else
             batchesB.ForEachPiece(i - countA, [&](Chunk& chunk, int first, int begin, int end) {
-                detail::ExecuteChunk(b, chunk, first, begin, end);
+                detail::ExecutePiece(b, chunk, first, begin, end);
             });
     });
 }
