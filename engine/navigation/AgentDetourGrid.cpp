@@ -25,6 +25,8 @@ AgentDetourGrid::AgentDetourGrid() {
     closed_.reserve(cells);
     cost_.reserve(cells);
     parent_.reserve(cells);
+    open_.reserve(cells);
+    path_.reserve(cells);
     columnX_.reserve(size_t(MaxCells));
     rowY_.reserve(size_t(MaxCells));
 }
