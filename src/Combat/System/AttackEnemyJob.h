@@ -24,4 +24,11 @@ struct AttackEnemyJob {
     static float Heading(const eng::quaternion& rotation);
     // The smaller angle between two headings, folded across the 0/360 seam.
     static float HeadingDifference(float a, float b);
+    // Whether a weapon with world matrix `transform` faces `aim` closely enough to fire: their
+    // headings at most 10 degrees apart. The literal test turns the matrix into a rotation first.
+    static bool FacesAimLiteral(const eng::LocalToWorld& transform, const eng::quaternion& aim);
+    // The literal test's answer for every input. It compares the two forward axes' horizontal
+    // directions straight away, and leaves to the literal test what lies within a tenth of a degree
+    // of the limit, or is too steep, skewed or broken to compare that way.
+    static bool FacesAim(const eng::LocalToWorld& transform, const eng::quaternion& aim);
 };
