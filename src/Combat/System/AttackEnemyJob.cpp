@@ -52,13 +52,13 @@ bool AttackEnemyJob::FacesAim(const eng::LocalToWorld& transform, const eng::qua
 }
 
 void AttackEnemyJob::Execute(eng::SortKey sortKey, const eng::LocalToWorld& transform, RotationComponent& rotation,
-                             WeaponComponent& weapon, const OwnerComponent& owner) {
+                             WeaponComponent& weapon, const OwnerComponent& owner,
+                             const eng::LocalToWorld* target) {
     // The timer runs every frame, target or not.
     weapon.timeAfterFirePassed += deltaTime;
     weapon.lineOfFireBlocked = false;
 
-    const eng::LocalToWorld* target = entitiesWithPositions.TryGetPtr(weapon.TargetEnemy);
-    if (!target || deadEntities.HasComponent(weapon.TargetEnemy)) {
+    if (!target) {
         rotation.rotationEnabled = false;
         return;
     }

@@ -11,14 +11,14 @@
 // and with a clear line of fire.
 struct AttackEnemyJob {
     float deltaTime = 0;
-    eng::ComponentLookup<eng::LocalToWorld> entitiesWithPositions;
     eng::ComponentLookup<DeadTag> deadEntities;
     eng::ComponentLookup<OwnerComponent> entitiesWithOwners;
     eng::EntityCommandBuffer::ParallelWriter ECB;
     const eng::PhysicsWorld* physicsWorld = nullptr;
 
+    // `target`: the world matrix of the weapon's target, null when it has none or it is dead.
     void Execute(eng::SortKey sortKey, const eng::LocalToWorld& transform, RotationComponent& rotation,
-                 WeaponComponent& weapon, const OwnerComponent& owner);
+                 WeaponComponent& weapon, const OwnerComponent& owner, const eng::LocalToWorld* target);
 
     // The yaw of a rotation in degrees, [0, 360).
     static float Heading(const eng::quaternion& rotation);

@@ -40,7 +40,7 @@ void CombatSystem::OnUpdate() {
     const eng::PhysicsWorld& physicsWorld = eng::GetPhysicsWorld(GetWorld());
 
     eng::EntityCommandBuffer ecb;
-    AttackEnemyJob attack{Time().DeltaTime, entitiesWithPositions, deadEntities, entitiesWithOwners,
+    AttackEnemyJob attack{Time().DeltaTime, deadEntities, entitiesWithOwners,
                           ecb.AsParallelWriter(), &physicsWorld};
     // Blocked weapons test their new lines against the same physics world firing used.
     FindEnemyTargetJob find{spatial, entitiesWithPositions, deadEntities, entitiesWithOwners, unitEntities,
@@ -61,7 +61,8 @@ void CombatSystem::FireThenFind(AttackEnemyJob& attack, FindEnemyTargetJob& find
     // that fires is its place in the firing query.
     const int total = FindTargetQuery.CalculateEntityCount();
     if (total == 0) return;
-    const int batch = std::max(16, total / (eng::JobSystem::WorkerCount() * 4));
+    // Small batches: a weapon whose line is blocked tests many lines, and such weapons stand together.
+    const int batch = std::max(16, total / (eng::JobSystem::WorkerCount() * 16));
     batches.clear();
     int attackFirst = 0;
     FindTargetQuery.ForEachChunk([&](eng::Chunk& chunk, int) {
@@ -88,9 +89,12 @@ void CombatSystem::FireThenFind(AttackEnemyJob& attack, FindEnemyTargetJob& find
         auto* weapons = column(static_cast<WeaponComponent*>(nullptr));
         auto* rotations = b.attackFirst >= 0 ? column(static_cast<RotationComponent*>(nullptr)) : nullptr;
         for (int i = b.begin; i < b.end; ++i) {
+            // Firing changes neither the target nor who is alive: one look-up serves both.
+            const eng::LocalToWorld* target = p->find->LiveTarget(weapons[i]);
             if (rotations)
-                p->attack->Execute(eng::SortKey{b.attackFirst + i}, transforms[i], rotations[i], weapons[i], owners[i]);
-            p->find->Execute(transforms[i], owners[i], weapons[i]);
+                p->attack->Execute(eng::SortKey{b.attackFirst + i}, transforms[i], rotations[i], weapons[i], owners[i],
+                                   target);
+            p->find->Execute(transforms[i], owners[i], weapons[i], target);
         }
     });
 }
