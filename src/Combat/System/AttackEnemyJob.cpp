@@ -54,6 +54,8 @@ bool AttackEnemyJob::FacesAim(const eng::LocalToWorld& transform, const eng::qua
 void AttackEnemyJob::Execute(eng::SortKey sortKey, const eng::LocalToWorld& transform, RotationComponent& rotation,
                              WeaponComponent& weapon, const OwnerComponent& owner,
                              const eng::LocalToWorld* target) {
+    Shot& out = shots[sortKey.Value];
+    out.fired = false;
     // The timer runs every frame, target or not.
     weapon.timeAfterFirePassed += deltaTime;
     weapon.lineOfFireBlocked = false;
@@ -92,7 +94,6 @@ void AttackEnemyJob::Execute(eng::SortKey sortKey, const eng::LocalToWorld& tran
     }
 
     weapon.Fire();
-    eng::Entity shell = weapon.ShellPrefab.IsNull() ? eng::Entity::Null() : ECB.Instantiate(sortKey, weapon.ShellPrefab);
 
     // Seeded once, at the weapon's first shot.
     if (!weapon.randomInited) {
@@ -104,10 +105,16 @@ void AttackEnemyJob::Execute(eng::SortKey sortKey, const eng::LocalToWorld& tran
     const float rz = weapon.random.NextFloat(-weapon.accuracy, weapon.accuracy);
     const float3 spreadPoint = aimPoint + float3(rx, ry, rz);
 
-    const eng::LocalTransform shot =
-        eng::LocalTransform::FromPositionRotation(muzzle, math::lookRotation(spreadPoint - muzzle));
-    if (!shell.IsNull()) ECB.SetComponent(sortKey, shell, shot);
-    if (weapon.haveVfxEffect) ECB.SetComponent(sortKey, ECB.Instantiate(sortKey, weapon.VfxPrefab), shot);
-    if (weapon.haveSoundEffect)
-        ECB.SetComponent(sortKey, ECB.Instantiate(sortKey, weapon.shootSoundEffectPrefab), shot);
+    out = {true, weapon.ShellPrefab, weapon.haveVfxEffect ? weapon.VfxPrefab : eng::Entity::Null(),
+           weapon.haveSoundEffect ? weapon.shootSoundEffectPrefab : eng::Entity::Null(),
+           eng::LocalTransform::FromPositionRotation(muzzle, math::lookRotation(spreadPoint - muzzle))};
+}
+
+void AttackEnemyJob::Spawn(eng::EntityManager& em, const Shot& shot) {
+    for (eng::Entity prefab : {shot.shell, shot.effect, shot.sound}) {
+        if (prefab.IsNull()) continue;
+        // A missing template makes nothing, and a copy without a transform stays as made.
+        if (auto* transform = em.GetComponentPtr<eng::LocalTransform>(em.Instantiate(prefab)))
+            *transform = shot.transform;
+    }
 }

@@ -13,8 +13,20 @@ struct AttackEnemyJob {
     float deltaTime = 0;
     eng::ComponentLookup<DeadTag> deadEntities;
     eng::ComponentLookup<OwnerComponent> entitiesWithOwners;
-    eng::EntityCommandBuffer::ParallelWriter ECB;
     const eng::PhysicsWorld* physicsWorld = nullptr;
+
+    // One weapon's shot of an update: what to make and where it starts.
+    struct Shot {
+        bool fired = false;
+        eng::Entity shell, effect, sound;  // templates; null: none
+        eng::LocalTransform transform;
+    };
+    // Per sort key, this update's shot; each execution writes only its own. The system makes them
+    // after the pass, in sort-key order: the order a command buffer would have played them back in.
+    Shot* shots = nullptr;
+    // Makes the shell, muzzle effect and sound of a shot, in that order, each placed at the muzzle
+    // when its template has a transform.
+    static void Spawn(eng::EntityManager& em, const Shot& shot);
 
     // `target`: the world matrix of the weapon's target, null when it has none or it is dead.
     void Execute(eng::SortKey sortKey, const eng::LocalToWorld& transform, RotationComponent& rotation,
