@@ -27,7 +27,8 @@ bool AttackEnemyJob::FacesAim(const eng::LocalToWorld& transform, const eng::qua
     // Columns long enough to normalise, at right angles within 1e-5 and not mirrored: the literal
     // rotation's forward axis is then the matrix's z column to within about 1e-5 radians.
     constexpr double Short = 1e-30, Skew = 1e-10;
-    if (!(lx > Short && ly > Short && lz > Short && lx < 1e60 && ly < 1e60 && lz < 1e60)) return FacesAimLiteral(transform, aim);
+    if (!(lx > Short && ly > Short && lz > Short && lx < 1e60 && ly < 1e60 && lz < 1e60))
+        return FacesAimLiteral(transform, aim);
     const double xy = glm::dot(x, y), yz = glm::dot(y, z), xz = glm::dot(x, z);
     if (!(xy * xy <= Skew * lx * ly && yz * yz <= Skew * ly * lz && xz * xz <= Skew * lx * lz &&
           glm::dot(glm::cross(x, y), z) > 0))

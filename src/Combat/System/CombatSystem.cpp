@@ -43,7 +43,7 @@ void CombatSystem::OnUpdate() {
     // Blocked weapons test their new lines against the same physics world firing used.
     FindEnemyTargetJob find{spatial, entitiesWithPositions, deadEntities, entitiesWithOwners, unitEntities,
                             &physicsWorld};
-    // Nothing that firing does changes who is alive, whose or of what kind until playback.
+    // Nothing that firing does changes who is alive, whose or of what kind until its shots are made.
     FindEnemyTargetJob::Describe(spatial, em, entryFacts);
     find.facts = entryFacts.data();
     const int firing = FireThenFind(attack, find);
