@@ -26,6 +26,8 @@ void DamageJob::Execute(eng::Entity entity, eng::SortKey sortKey, ShellComponent
                         const eng::LocalToWorld& transform) {
     std::vector<Hit>& hits = (*hitsByShell)[size_t(sortKey.Value)];
     hits.clear();  // the slot holds the hits of an earlier update
+    Impact& impact = impacts[size_t(sortKey.Value)];
+    impact.hit = false;
     const eng::float3 position = transform.Position();
     // The first update only samples: the shell's world matrix was set at the muzzle last frame.
     if (!shell.shellInited) {
@@ -55,9 +57,14 @@ void DamageJob::Execute(eng::Entity entity, eng::SortKey sortKey, ShellComponent
     }
 
     // The effect stands where the shell is now, not where it hit.
-    if (shell.haveVfxEffect) {
-        eng::Entity effect = ECB.Instantiate(sortKey, shell.VfxPrefab);
-        ECB.SetComponent(sortKey, effect, eng::LocalTransform::FromPositionRotation(position, transform.Rotation()));
-    }
-    ECB.DestroyEntity(sortKey, entity);
+    impact = {true, entity, shell.haveVfxEffect ? shell.VfxPrefab : eng::Entity::Null(),
+              shell.haveVfxEffect ? eng::LocalTransform::FromPositionRotation(position, transform.Rotation())
+                                  : eng::LocalTransform{}};
+}
+
+void DamageJob::CarryOut(eng::EntityManager& em, const Impact& impact) {
+    if (!impact.effect.IsNull())
+        if (auto* placed = em.GetComponentPtr<eng::LocalTransform>(em.Instantiate(impact.effect)))
+            *placed = impact.effectTransform;
+    em.DestroyEntity(impact.shell);
 }

@@ -17,7 +17,14 @@ struct DamageJob {
         float amount = 0;
     };
 
-    eng::EntityCommandBuffer::ParallelWriter ECB;
+    // What a shell that hit leaves: its effect made where it is, and the shell gone.
+    struct Impact {
+        bool hit = false;
+        eng::Entity shell;
+        eng::Entity effect;  // template; null: none
+        eng::LocalTransform effectTransform;
+    };
+
     const eng::PhysicsWorld* physicsWorld = nullptr;
     eng::ComponentLookup<HealthComponent> entitiesWithHealth;
     eng::ComponentLookup<DeadTag> deadEntities;
@@ -26,12 +33,18 @@ struct DamageJob {
     // and the system applies them in sort-key order so that every hit counts whatever the thread
     // count. Slots past the query's count are left alone.
     std::vector<std::vector<Hit>>* hitsByShell = nullptr;
+    // Per sort key, the shell's impact of this update; each execution writes only its own. The
+    // system carries them out after the hits, in sort-key order: the order a command buffer would
+    // have played them back in.
+    Impact* impacts = nullptr;
 
     void Execute(eng::Entity entity, eng::SortKey sortKey, ShellComponent& shell, const eng::LocalToWorld& transform);
 
     // The damage a victim takes from one shell: scaled by (penetration / armour) squared when that
     // is at most 1; a ratio that is not a number (0 against 0) deals the full amount.
     static float DamageAfterArmor(float damage, float penetration, const ArmorComponent* armor);
+    // Makes the impact's effect, placed when its template has a transform, then destroys the shell.
+    static void CarryOut(eng::EntityManager& em, const Impact& impact);
 
 private:
     void DamageVictim(eng::Entity victim, const ShellComponent& shell, std::vector<Hit>& hits) const;

@@ -25,9 +25,9 @@ void DamageSystem::OnUpdate() {
     // get room for a few hits at once, so a slot's first hit does not allocate mid-battle.
     const size_t shells = size_t(shellQuery.CalculateEntityCount());
     for (size_t k = hitsByShell.size(); k < shells; ++k) hitsByShell.emplace_back().reserve(4);
-    eng::EntityCommandBuffer ecb;
-    DamageJob job{ecb.AsParallelWriter(), &eng::GetPhysicsWorld(GetWorld()), entitiesWithHealth, deadEntities,
-                  armoredEntities, &hitsByShell};
+    if (impacts.size() < shells) impacts.resize(shells);
+    DamageJob job{&eng::GetPhysicsWorld(GetWorld()), entitiesWithHealth, deadEntities, armoredEntities, &hitsByShell,
+                  impacts.data()};
     eng::ScheduleParallel(job, shellQuery);
 
     // Every hit of this update is taken, in sort-key order, so several hits on one victim add up
@@ -38,5 +38,6 @@ void DamageSystem::OnUpdate() {
             const float next = health->currentHealth - hit.amount;
             if (!std::isnan(next)) health->currentHealth = next;
         }
-    ecb.Playback(em);
+    for (size_t k = 0; k < shells; ++k)
+        if (impacts[k].hit) DamageJob::CarryOut(em, impacts[k]);
 }

@@ -26,4 +26,5 @@ private:
     eng::ComponentLookup<ArmorComponent> armoredEntities;
     // Per shell of the query, its hits of this update (see DamageJob).
     std::vector<std::vector<DamageJob::Hit>> hitsByShell;
+    std::vector<DamageJob::Impact> impacts;  // per shell of the query, kept for its capacity
 };

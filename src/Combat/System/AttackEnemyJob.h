@@ -11,17 +11,36 @@
 // and with a clear line of fire.
 struct AttackEnemyJob {
     float deltaTime = 0;
-    eng::ComponentLookup<eng::LocalToWorld> entitiesWithPositions;
     eng::ComponentLookup<DeadTag> deadEntities;
     eng::ComponentLookup<OwnerComponent> entitiesWithOwners;
-    eng::EntityCommandBuffer::ParallelWriter ECB;
     const eng::PhysicsWorld* physicsWorld = nullptr;
 
+    // One weapon's shot of an update: what to make and where it starts.
+    struct Shot {
+        bool fired = false;
+        eng::Entity shell, effect, sound;  // templates; null: none
+        eng::LocalTransform transform;
+    };
+    // Per sort key, this update's shot; each execution writes only its own. The system makes them
+    // after the pass, in sort-key order: the order a command buffer would have played them back in.
+    Shot* shots = nullptr;
+    // Makes the shell, muzzle effect and sound of a shot, in that order, each placed at the muzzle
+    // when its template has a transform.
+    static void Spawn(eng::EntityManager& em, const Shot& shot);
+
+    // `target`: the world matrix of the weapon's target, null when it has none or it is dead.
     void Execute(eng::SortKey sortKey, const eng::LocalToWorld& transform, RotationComponent& rotation,
-                 WeaponComponent& weapon, const OwnerComponent& owner);
+                 WeaponComponent& weapon, const OwnerComponent& owner, const eng::LocalToWorld* target);
 
     // The yaw of a rotation in degrees, [0, 360).
     static float Heading(const eng::quaternion& rotation);
     // The smaller angle between two headings, folded across the 0/360 seam.
     static float HeadingDifference(float a, float b);
+    // Whether a weapon with world matrix `transform` faces `aim` closely enough to fire: their
+    // headings at most 10 degrees apart. The literal test turns the matrix into a rotation first.
+    static bool FacesAimLiteral(const eng::LocalToWorld& transform, const eng::quaternion& aim);
+    // The literal test's answer for every input. It compares the two forward axes' horizontal
+    // directions straight away, and leaves to the literal test what lies within a tenth of a degree
+    // of the limit, or is too steep, skewed or broken to compare that way.
+    static bool FacesAim(const eng::LocalToWorld& transform, const eng::quaternion& aim);
 };

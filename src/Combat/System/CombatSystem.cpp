@@ -39,29 +39,30 @@ void CombatSystem::OnUpdate() {
                                                            : SpatialComponent{};
     const eng::PhysicsWorld& physicsWorld = eng::GetPhysicsWorld(GetWorld());
 
-    eng::EntityCommandBuffer ecb;
-    AttackEnemyJob attack{Time().DeltaTime, entitiesWithPositions, deadEntities, entitiesWithOwners,
-                          ecb.AsParallelWriter(), &physicsWorld};
+    AttackEnemyJob attack{Time().DeltaTime, deadEntities, entitiesWithOwners, &physicsWorld};
     // Blocked weapons test their new lines against the same physics world firing used.
     FindEnemyTargetJob find{spatial, entitiesWithPositions, deadEntities, entitiesWithOwners, unitEntities,
                             &physicsWorld};
-    // Nothing that firing does changes who is alive, whose or of what kind until playback.
+    // Nothing that firing does changes who is alive, whose or of what kind until its shots are made.
     FindEnemyTargetJob::Describe(spatial, em, entryFacts);
     find.facts = entryFacts.data();
-    FireThenFind(attack, find);
+    const int firing = FireThenFind(attack, find);
 
-    ecb.Playback(em);
+    // Nothing that firing makes is seen by this update's target finding.
+    for (int k = 0; k < firing; ++k)
+        if (shots[size_t(k)].fired) AttackEnemyJob::Spawn(em, shots[size_t(k)]);
 }
 
-void CombatSystem::FireThenFind(AttackEnemyJob& attack, FindEnemyTargetJob& find) {
+int CombatSystem::FireThenFind(AttackEnemyJob& attack, FindEnemyTargetJob& find) {
     // Firing writes only the weapon's own aim and weapon state, and target finding reads only
     // other entities' state besides its own weapon: so one pass does both, weapon by weapon,
     // with what firing then finding over the whole query would give. A new target is first fired
     // at next frame. A weapon that cannot turn only looks for targets; the sort key of a weapon
     // that fires is its place in the firing query.
     const int total = FindTargetQuery.CalculateEntityCount();
-    if (total == 0) return;
-    const int batch = std::max(16, total / (eng::JobSystem::WorkerCount() * 4));
+    if (total == 0) return 0;
+    // Small batches: a weapon whose line is blocked tests many lines, and such weapons stand together.
+    const int batch = std::max(16, total / (eng::JobSystem::WorkerCount() * 16));
     batches.clear();
     int attackFirst = 0;
     FindTargetQuery.ForEachChunk([&](eng::Chunk& chunk, int) {
@@ -70,6 +71,8 @@ void CombatSystem::FireThenFind(AttackEnemyJob& attack, FindEnemyTargetJob& find
             batches.push_back({&chunk, fires ? attackFirst : -1, begin, std::min(chunk.count, begin + batch)});
         if (fires) attackFirst += chunk.count;
     });
+    if (shots.size() < size_t(attackFirst)) shots.resize(size_t(attackFirst));
+    attack.shots = shots.data();
     struct Pass {
         const WeaponBatch* batches;
         AttackEnemyJob* attack;
@@ -88,9 +91,13 @@ void CombatSystem::FireThenFind(AttackEnemyJob& attack, FindEnemyTargetJob& find
         auto* weapons = column(static_cast<WeaponComponent*>(nullptr));
         auto* rotations = b.attackFirst >= 0 ? column(static_cast<RotationComponent*>(nullptr)) : nullptr;
         for (int i = b.begin; i < b.end; ++i) {
+            // Firing changes neither the target nor who is alive: one look-up serves both.
+            const eng::LocalToWorld* target = p->find->LiveTarget(weapons[i]);
             if (rotations)
-                p->attack->Execute(eng::SortKey{b.attackFirst + i}, transforms[i], rotations[i], weapons[i], owners[i]);
-            p->find->Execute(transforms[i], owners[i], weapons[i]);
+                p->attack->Execute(eng::SortKey{b.attackFirst + i}, transforms[i], rotations[i], weapons[i], owners[i],
+                                   target);
+            p->find->Execute(transforms[i], owners[i], weapons[i], target);
         }
     });
+    return attackFirst;
 }

@@ -21,7 +21,8 @@ public:
     void OnUpdate() override;
 
 private:
-    void FireThenFind(AttackEnemyJob& attack, FindEnemyTargetJob& find);
+    // Returns how many weapons fired or could have: the shots' slots filled.
+    int FireThenFind(AttackEnemyJob& attack, FindEnemyTargetJob& find);
 
     eng::EntityQuery AttackJobQuery;
     eng::EntityQuery FindTargetQuery;
@@ -38,4 +39,5 @@ private:
     };
     std::vector<WeaponBatch> batches;
     std::vector<FindEnemyTargetJob::EntryFacts> entryFacts;  // per snapshot entry, refilled each update
+    std::vector<AttackEnemyJob::Shot> shots;                  // per firing sort key, kept for its capacity
 };

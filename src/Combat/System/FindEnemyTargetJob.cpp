@@ -72,9 +72,14 @@ void FindEnemyTargetJob::Describe(const SpatialComponent& spatial, const eng::En
     });
 }
 
-bool FindEnemyTargetJob::Keeps(const eng::float3& position, const WeaponComponent& weapon) const {
+const eng::LocalToWorld* FindEnemyTargetJob::LiveTarget(const WeaponComponent& weapon) const {
     const eng::LocalToWorld* target = entitiesWithPositions.TryGetPtr(weapon.TargetEnemy);
-    if (!target || deadEntities.HasComponent(weapon.TargetEnemy)) return false;
+    return target && !deadEntities.HasComponent(weapon.TargetEnemy) ? target : nullptr;
+}
+
+bool FindEnemyTargetJob::Keeps(const eng::float3& position, const WeaponComponent& weapon,
+                               const eng::LocalToWorld* target) {
+    if (!target) return false;
     return SpatialComponent::Distance(position, target->Position()) < weapon.attackDistance;
 }
 
@@ -186,9 +191,9 @@ eng::Entity FindEnemyTargetJob::ChooseClearNearby(const eng::LocalToWorld& trans
 }
 
 void FindEnemyTargetJob::Execute(const eng::LocalToWorld& transform, const OwnerComponent& owner,
-                                 WeaponComponent& weapon) {
+                                 WeaponComponent& weapon, const eng::LocalToWorld* target) {
     const eng::float3 position = transform.Position();
-    if (Keeps(position, weapon)) {
+    if (Keeps(position, weapon, target)) {
         // A kept target that a wreck or a friend hides gives way to an enemy in the open.
         if (!weapon.lineOfFireBlocked) return;
         eng::Entity clear = ChooseClearNearby(transform, owner, weapon);

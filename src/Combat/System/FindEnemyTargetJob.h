@@ -36,7 +36,11 @@ struct FindEnemyTargetJob {
     // entries' chunks.
     static void Describe(const SpatialComponent& spatial, const eng::EntityManager& em, std::vector<EntryFacts>& out);
 
-    void Execute(const eng::LocalToWorld& transform, const OwnerComponent& owner, WeaponComponent& weapon);
+    // `target`: the world matrix of the weapon's target, null when it has none or it is dead.
+    void Execute(const eng::LocalToWorld& transform, const OwnerComponent& owner, WeaponComponent& weapon,
+                 const eng::LocalToWorld* target);
+    // The world matrix of the weapon's target while it lives, else null.
+    const eng::LocalToWorld* LiveTarget(const WeaponComponent& weapon) const;
 
     // The choice from a sphere query's candidate list, in list order (the reference behaviour).
     eng::Entity ChooseFrom(const EntityWithDistanceArray& candidates, const OwnerComponent& owner,
@@ -51,8 +55,8 @@ struct FindEnemyTargetJob {
     // The same choice through the grid, testing lines nearest first and stopping at the first clear one.
     eng::Entity ChooseClearNearby(const eng::LocalToWorld& transform, const OwnerComponent& owner,
                                   const WeaponComponent& weapon) const;
-    // True when the target stays: alive and strictly within reach.
-    bool Keeps(const eng::float3& position, const WeaponComponent& weapon) const;
+    // True when the target (from LiveTarget) stays: alive and strictly within reach.
+    static bool Keeps(const eng::float3& position, const WeaponComponent& weapon, const eng::LocalToWorld* target);
     // Whether the weapon, turned towards `candidate`, could fire at it: the ray from the muzzle to
     // the aim point meets nothing, or first meets a live body of another side.
     bool HasClearLine(const eng::LocalToWorld& transform, const OwnerComponent& owner, const WeaponComponent& weapon,

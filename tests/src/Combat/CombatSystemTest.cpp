@@ -1,7 +1,9 @@
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "Combat/DeadTag.h"
+#include "Combat/System/AttackEnemyJob.h"
 #include "Combat/RotationComponent.h"
 #include "Combat/UnitComponent.h"
 #include "Combat/WeaponComponent.h"
@@ -9,6 +11,7 @@
 #include "Rotation/RotationSystem.h"
 #include "Shells/ShellComponent.h"
 #include "Spatial System/SpatialObjectComponent.h"
+#include "engine/math/Random.h"
 #include "src/BattleTestWorld.h"
 
 using eng::Entity;
@@ -448,4 +451,40 @@ TEST_F(Combat, HandPlacedArmiesExchangeFireStandingStill) {
     EXPECT_EQ(w.Get<eng::LocalTransform>(tank).Position, float3(-6, 0, -2));
     EXPECT_EQ(w.Get<eng::LocalTransform>(bunker).Position, float3(-6, 0, 20));
     EXPECT_EQ(w.Get<eng::LocalTransform>(gun).Position, float3(10, 0, 22));
+}
+
+// The quick facing test must answer as the literal one for every weapon pose and aim, above all
+// close to the 10-degree limit, on steep, scaled, skewed, mirrored and broken matrices.
+TEST(CombatFacing, QuickTestAnswersAsTheLiteralOne) {
+    eng::Random random = eng::Random::CreateFromIndex(18);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    int decided[2] = {0, 0};
+    for (int round = 0; round < 200000; ++round) {
+        const int kind = round % 8;
+        const float yaw = random.NextFloat(-400, 400);
+        const float pitch = round % 16 == 1 ? (round % 32 == 1 ? 90.0f : -90.0f) : random.NextFloat(-89.9f, 89.9f);
+        const float roll = random.NextFloat(-180, 180);
+        const eng::quaternion pose = math::eulerDegrees({kind == 1 ? pitch : pitch * 0.3f, yaw, roll * 0.2f});
+        const float scale = kind == 2 ? random.NextFloat(0.001f, 1000) : 1.0f;
+        eng::LocalToWorld transform{math::trs(random.NextFloat3(-500, 500), pose, scale)};
+        if (kind == 3) transform.Value[1] += eng::float4(transform.Value[2]) * random.NextFloat(-0.05f, 0.05f);  // skewed
+        if (kind == 4) transform.Value[0] = -transform.Value[0];  // mirrored
+        if (kind == 5 && round % 16 == 5) transform.Value[2].x = nan;
+        // Aim mostly close to the limit: 10 degrees either side of the weapon's heading, give or take.
+        const float offset = (round % 3 == 0 ? random.NextFloat(0, 180) : random.NextFloat(9.5f, 10.5f)) *
+                             (round % 2 ? 1.0f : -1.0f);
+        const float3 forward = math::forward(pose);
+        const float heading = std::atan2(forward.x, forward.z) + math::radians(offset);
+        const float rise = kind == 6 ? random.NextFloat(-50, 50) : random.NextFloat(-2, 2);
+        eng::quaternion aim = math::lookRotation(float3(std::sin(heading), rise, std::cos(heading)));
+        if (kind == 7) aim = math::quat(aim.x * 3, aim.y * 3, aim.z * 3, aim.w * 3);  // not unit
+        if (kind == 5 && round % 16 == 13) aim = math::quat(0, 0, 0, 0);
+        const bool literal = AttackEnemyJob::FacesAimLiteral(transform, aim);
+        ASSERT_EQ(AttackEnemyJob::FacesAim(transform, aim), literal)
+            << "round " << round << " yaw " << yaw << " pitch " << pitch << " offset " << offset;
+        ++decided[literal];
+    }
+    // Both answers came up often.
+    EXPECT_GT(decided[0], 50000);
+    EXPECT_GT(decided[1], 50000);
 }

@@ -161,10 +161,10 @@ TEST(DamageJob, VictimListedTwiceInOneSplashIsDamagedOnce) {
     physics.AddBody(victim, math::trs({1, 0, 0}, math::identity()), body);
     physics.Build();
 
-    eng::EntityCommandBuffer ecb;
     std::vector<std::vector<DamageJob::Hit>> hits(1);
-    DamageJob job{ecb.AsParallelWriter(), &physics, eng::ComponentLookup<HealthComponent>(em),
-                  eng::ComponentLookup<DeadTag>(em), eng::ComponentLookup<ArmorComponent>(em), &hits};
+    DamageJob::Impact impact;
+    DamageJob job{&physics, eng::ComponentLookup<HealthComponent>(em), eng::ComponentLookup<DeadTag>(em),
+                  eng::ComponentLookup<ArmorComponent>(em), &hits, &impact};
     Entity shellEntity = em.CreateEntity();
     ShellComponent shell;
     shell.shellType = ShellType::splash;
@@ -178,6 +178,8 @@ TEST(DamageJob, VictimListedTwiceInOneSplashIsDamagedOnce) {
     EXPECT_EQ(hits[0][0].victim, victim);
     EXPECT_EQ(hits[0][0].amount, 10);
     EXPECT_EQ(shell.previosFramePos, float3(0, -5, 0));
+    EXPECT_TRUE(impact.hit);
+    EXPECT_EQ(impact.shell, shellEntity);
 }
 
 TEST_F(Damage, HealthNeverBecomesNaN) {
