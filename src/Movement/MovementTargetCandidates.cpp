@@ -243,8 +243,13 @@ void MovementTargetCandidates::SortCells(const OwnerRun& run) {
 
 void MovementTargetCandidates::SearchRun(const OwnerRun& run, const eng::float3& position, Best& best) const {
     auto consider = [&](const eng::float3& p, int32_t i) {
-        float d = SpatialComponent::Distance(position, p);
-        if (Better(d, i, best.distance, best.index)) best = {d, i};
+        // As SpatialComponent::Distance measures, with the root taken only when it may win: a
+        // larger square has no smaller root, so of a later entry it can at best tie and lose.
+        const float dx = position.x - p.x, dy = position.y - p.y, dz = position.z - p.z;
+        const float squared = dx * dx + dy * dy + dz * dz;
+        if (best.index >= 0 && squared > best.squared && i > best.index) return;
+        const float d = std::sqrt(squared);
+        if (Better(d, i, best.distance, best.index)) best = {d, i, squared};
     };
     if (run.dimsX > 0) {
         const float cell = run.cellSize;
@@ -260,26 +265,41 @@ void MovementTargetCandidates::SearchRun(const OwnerRun& run, const eng::float3&
                 consider(entry.position, entry.index);
             }
         };
+        // A lower bound on the distance to anything beyond a ground gap is the gap shrunk a
+        // little, so that rounding in a distance never makes a farther entry win.
+        const double px = position.x, pz = position.z;
+        const double slack = 1e-4 * (1.0 + std::fabs(px) + std::fabs(pz));
+        auto shrunk = [&](double gap) { return gap * (1.0 - 1e-5) - slack; };
+        // The gap from the unit to a column (x) or row (z) of cells on the ground.
+        auto gap = [&](double origin, int64_t i, double p) {
+            return std::max({0.0, origin + double(i) * cell - p, p - (origin + double(i + 1) * cell)});
+        };
+        // Whether every entry of a cell this far off lies farther than the best so far.
+        auto beyond = [&](double gx, double gz) {
+            return best.index >= 0 && double(best.distance) < shrunk(std::sqrt(gx * gx + gz * gz));
+        };
         // Rings nearer than the grid are empty.
         int64_t r = std::max({int64_t(0), -cx, cx - lastX, -cz, cz - lastZ});
         for (;; ++r) {
             const int64_t x0 = cx - r, x1 = cx + r, z0 = cz - r, z1 = cz + r;
+            // A ring's cells off the diagonal of a far ring lie beyond the best: skipped unseen.
+            const double gx0 = gap(run.originX, x0, px), gx1 = gap(run.originX, x1, px);
             for (int64_t z = std::max(z0, int64_t(0)); z <= std::min(z1, lastZ); ++z) {
+                const double gz = gap(run.originZ, z, pz);
+                if (beyond(0.0, gz)) continue;
                 if (z == z0 || z == z1) {
-                    for (int64_t x = std::max(x0, int64_t(0)); x <= std::min(x1, lastX); ++x) visit(x, z);
+                    for (int64_t x = std::max(x0, int64_t(0)); x <= std::min(x1, lastX); ++x)
+                        if (!beyond(gap(run.originX, x, px), gz)) visit(x, z);
                 } else {
-                    if (x0 >= 0) visit(x0, z);
-                    if (x1 <= lastX && x1 != x0) visit(x1, z);
+                    if (x0 >= 0 && !beyond(gx0, gz)) visit(x0, z);
+                    if (x1 <= lastX && x1 != x0 && !beyond(gx1, gz)) visit(x1, z);
                 }
             }
             if (x0 <= 0 && x1 >= lastX && z0 <= 0 && z1 >= lastZ) break;  // the whole grid is done
             // Everything beyond this ring lies at least this far away on the ground, so in space.
-            // Shrunk a little, so that rounding in a distance never makes a farther entry win.
             const double bx0 = double(run.originX) + double(x0) * cell, bx1 = double(run.originX) + double(x1 + 1) * cell;
             const double bz0 = double(run.originZ) + double(z0) * cell, bz1 = double(run.originZ) + double(z1 + 1) * cell;
-            double bound = std::min({double(position.x) - bx0, bx1 - double(position.x), double(position.z) - bz0,
-                                     bz1 - double(position.z)});
-            bound = bound * (1.0 - 1e-5) - 1e-4 * (1.0 + std::fabs(position.x) + std::fabs(position.z));
+            const double bound = shrunk(std::min({px - bx0, bx1 - px, pz - bz0, bz1 - pz}));
             if (best.index >= 0 && double(best.distance) < bound) break;
         }
     }
@@ -296,7 +316,7 @@ eng::Entity MovementTargetCandidates::FindNearest(const eng::float3& position, C
     // The nearest-first order puts NaN distances ahead of every other.
     for (const OwnerRun& run : runs_)
         if (run.owner != owner && run.firstNaN >= 0) return entities_[size_t(run.firstNaN)];
-    Best best{0, -1};
+    Best best{0, -1, 0};
     for (const OwnerRun& run : runs_)
         if (run.owner != owner) SearchRun(run, position, best);
     return best.index < 0 ? eng::Entity::Null() : entities_[size_t(best.index)];

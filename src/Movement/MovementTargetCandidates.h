@@ -52,6 +52,7 @@ private:
     struct Best {
         float distance;
         int32_t index;  // -1: none yet
+        float squared;  // the distance before its root
     };
     // A ground entry with its position beside it, so a search reads its cells' entries in a row.
     struct CellEntry {
