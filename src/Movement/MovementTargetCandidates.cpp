@@ -103,7 +103,7 @@ void MovementTargetCandidates::FinishBuild() {
     MergeBlocks();
     MovementTargetCandidates* self = this;
     eng::JobSystem::ParallelFor(blocks_, [self](int b) { self->Place(b); });
-    eng::JobSystem::ParallelFor(int(runs_.size()), [self](int r) { self->SortCells(self->runs_[size_t(r)]); });
+    eng::JobSystem::ParallelFor(int(bands_.size()), [self](int b) { self->SortBand(self->bands_[size_t(b)]); });
 }
 
 void MovementTargetCandidates::MergeBlocks() {
@@ -180,6 +180,15 @@ void MovementTargetCandidates::MergeBlocks() {
         }
         runs_.push_back(run);
     }
+    // Each grid's cells in a few bands, sorted side by side (the result does not depend on them).
+    bands_.clear();
+    for (int32_t r = 0; r < owners; ++r) {
+        const int32_t cells = runs_[size_t(r)].dimsX * runs_[size_t(r)].dimsZ;
+        const int32_t bands = std::clamp(cells / CellsPerBand, 1, MaxBands);
+        if (cells > 0)
+            for (int32_t b = 0; b < bands; ++b)
+                bands_.push_back({r, int32_t(int64_t(cells) * b / bands), int32_t(int64_t(cells) * (b + 1) / bands)});
+    }
     entities_.resize(size_t(total));
     positions_.resize(size_t(total));
     cellOf_.resize(size_t(total));
@@ -225,20 +234,33 @@ void MovementTargetCandidates::Place(int32_t block) {
     }
 }
 
-void MovementTargetCandidates::SortCells(const OwnerRun& run) {
-    // Counting sort: ascending candidate order inside each cell.
-    if (run.dimsX == 0) return;
+void MovementTargetCandidates::SortBand(const Band& band) {
+    // Counting sort of the band's cells: ascending candidate order inside each cell. The entries
+    // of the cells before the band say where it starts.
+    const OwnerRun& run = runs_[size_t(band.run)];
     const int32_t cells = run.dimsX * run.dimsZ;
     int32_t* start = cellStart_.data() + run.cellsBegin;
     int32_t* fill = fill_.data() + run.cellsBegin;
-    std::fill(start, start + cells + 1, 0);
+    std::fill(fill + band.cellBegin, fill + band.cellEnd, 0);
+    int32_t before = 0;
+    for (int32_t i = run.begin; i < run.end; ++i) {
+        const int32_t c = cellOf_[size_t(i)];
+        if (c < 0) continue;
+        if (c < band.cellBegin)
+            ++before;
+        else if (c < band.cellEnd)
+            ++fill[c];
+    }
+    int32_t at = run.entriesBegin + before;
+    for (int32_t c = band.cellBegin; c < band.cellEnd; ++c) {
+        start[c] = at;
+        at += fill[c];
+        fill[c] = start[c];
+    }
+    if (band.cellEnd == cells) start[cells] = at;
     for (int32_t i = run.begin; i < run.end; ++i)
-        if (cellOf_[size_t(i)] >= 0) ++start[cellOf_[size_t(i)] + 1];
-    start[0] = run.entriesBegin;
-    for (int32_t c = 0; c < cells; ++c) start[c + 1] += start[c];
-    std::copy(start, start + cells, fill);
-    for (int32_t i = run.begin; i < run.end; ++i)
-        if (const int32_t c = cellOf_[size_t(i)]; c >= 0) cellEntries_[size_t(fill[c]++)] = {positions_[size_t(i)], i};
+        if (const int32_t c = cellOf_[size_t(i)]; c >= band.cellBegin && c < band.cellEnd)
+            cellEntries_[size_t(fill[c]++)] = {positions_[size_t(i)], i};
 }
 
 void MovementTargetCandidates::SearchRun(const OwnerRun& run, const eng::float3& position, Best& best) const {

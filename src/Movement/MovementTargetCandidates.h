@@ -91,7 +91,12 @@ private:
     void TallyOverflow(int32_t block);
     void ShapeGrids();
     void Place(int32_t block);
-    void SortCells(const OwnerRun& run);
+    // A stretch of one grid's cells [cellBegin, cellEnd), counted and filled by one worker.
+    struct Band {
+        int32_t run, cellBegin, cellEnd;
+    };
+    static constexpr int32_t CellsPerBand = 256, MaxBands = 16;
+    void SortBand(const Band& band);
     Tally& TallyOf(int32_t block, int32_t owner) { return tallies_[size_t(block) * owners_.size() + size_t(owner)]; }
     void SearchRun(const OwnerRun& run, const eng::float3& position, Best& best) const;
 
@@ -112,4 +117,5 @@ private:
     std::vector<Tally> tallies_;        // per block and owner, in owners_ order
     std::vector<int32_t> cellOf_;       // per candidate: its cell in its run's grid, -1 if off it
     std::vector<int32_t> fill_;
+    std::vector<Band> bands_;
 };
