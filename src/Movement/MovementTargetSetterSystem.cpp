@@ -5,6 +5,7 @@
 #include "Combat/SelftCheckForMovementTag.h"
 #include "Combat/TargetMovementComponent.h"
 #include "Spatial System/SpatialComponent.h"
+#include "engine/ecs/ChunkJob.h"
 #include "engine/physics/Physics.h"
 
 void MovementTargetSetterSystem::OnCreate() {
@@ -103,11 +104,20 @@ void MovementTargetSetterSystem::CheckThenSet(const SpatialComponent& spatial, S
         }
         const UnitBatch& b = p->batches[k - p->gatherBlocks];
         if (!b.steps.self && !b.steps.multi) return;
+        // A unit's children sit in its own chunk: no look-up of the unit.
+        eng::BufferHeader* children = b.steps.multi ? eng::ChunkBuffers<eng::Child>(*b.chunk) : nullptr;
         columns(b, [&](const eng::Entity* entities, TargetMovementComponent* movements, const eng::LocalToWorld* transforms,
                        const WeaponComponent* weapons, const OwnerComponent*) {
+            // The children's lists live outside the chunk: asked for a few units ahead.
+            constexpr int Ahead = 8;
+            if (children)
+                for (int i = b.begin; i < std::min(b.end, b.begin + Ahead); ++i) __builtin_prefetch(children[i].data);
             for (int i = b.begin; i < b.end; ++i) {
                 if (b.steps.self) p->selfCheck->Execute(entities[i], movements[i], weapons[i], transforms[i]);
-                if (b.steps.multi) p->multiCheck->Execute(entities[i], movements[i], transforms[i]);
+                if (children) {
+                    if (i + Ahead < b.end) __builtin_prefetch(children[i + Ahead].data);
+                    p->multiCheck->Execute(eng::DynamicBuffer<eng::Child>(&children[i]), movements[i], transforms[i]);
+                }
             }
         });
     });
