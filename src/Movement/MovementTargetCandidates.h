@@ -95,7 +95,7 @@ private:
     struct Band {
         int32_t run, cellBegin, cellEnd;
     };
-    static constexpr int32_t CellsPerBand = 256, MaxBands = 16;
+    static constexpr int32_t CellsPerBand = 512, MaxBands = 4;
     void SortBand(const Band& band);
     Tally& TallyOf(int32_t block, int32_t owner) { return tallies_[size_t(block) * owners_.size() + size_t(owner)]; }
     void SearchRun(const OwnerRun& run, const eng::float3& position, Best& best) const;
