@@ -211,56 +211,72 @@ void MovementTargetCandidates::TallyOverflow(int32_t block) {
 void MovementTargetCandidates::Place(int32_t block) {
     // Each candidate to its place in its owner's run, with its cell or its place off the ground.
     const BlockTallies& bt = blockTallies_[size_t(block)];
+    Tally* const tallies = tallies_.data() + size_t(block) * owners_.size();
+    const OwnerRun* const runs = runs_.data();
+    const Found* const found = found_.data();
+    eng::Entity* const entities = entities_.data();
+    eng::float3* const positions = positions_.data();
+    int32_t* const cellOf = cellOf_.data();
+    int32_t* const outside = outside_.data();
     const int32_t end = std::min(spatial_->entities.length, (block + 1) * Batch);
     for (int32_t i = block * Batch; i < end; ++i) {
-        const Found& f = found_[size_t(i)];
+        const Found f = found[i];
         if (f.tally < 0) continue;
         const int32_t o = bt.overflow ? f.tally : bt.place[f.tally];
-        Tally& t = TallyOf(block, o);
-        const OwnerRun& run = runs_[size_t(o)];
+        Tally& t = tallies[o];
+        const OwnerRun& run = runs[o];
         const int32_t at = t.at++;
         const eng::float3 p = spatial_->positions[i];
-        entities_[size_t(at)] = spatial_->entities[i];
-        positions_[size_t(at)] = p;
+        entities[at] = spatial_->entities[i];
+        positions[at] = p;
         int32_t cell = -1;
         if (!HasNaN(p)) {
             if (!OnGround(p))
-                outside_[size_t(t.outsideAt++)] = at;
+                outside[t.outsideAt++] = at;
             else
                 cell = CellIndex(p.z, run.originZ, run.cellSize, run.dimsZ) * run.dimsX +
                        CellIndex(p.x, run.originX, run.cellSize, run.dimsX);
         }
-        cellOf_[size_t(at)] = cell;
+        cellOf[at] = cell;
     }
 }
 
 void MovementTargetCandidates::SortBand(const Band& band) {
     // Counting sort of the band's cells: ascending candidate order inside each cell. The entries
-    // of the cells before the band say where it starts.
+    // of the cells before the band say where it starts. (Plain pointers: the stores through them
+    // would otherwise make the compiler read each vector's address again.)
     const OwnerRun& run = runs_[size_t(band.run)];
-    const int32_t cells = run.dimsX * run.dimsZ;
-    int32_t* start = cellStart_.data() + run.cellsBegin;
-    int32_t* fill = fill_.data() + run.cellsBegin;
-    std::fill(fill + band.cellBegin, fill + band.cellEnd, 0);
+    const int32_t cells = run.dimsX * run.dimsZ, first = band.cellBegin, last = band.cellEnd;
+    int32_t* const start = cellStart_.data() + run.cellsBegin;
+    int32_t* const fill = fill_.data() + run.cellsBegin;
+    const int32_t* const cellOf = cellOf_.data();
+    const eng::float3* const positions = positions_.data();
+    CellEntry* const entries = cellEntries_.data();
+    std::fill(fill + first, fill + last, 0);
     int32_t before = 0;
-    for (int32_t i = run.begin; i < run.end; ++i) {
-        const int32_t c = cellOf_[size_t(i)];
+    const int32_t begin = run.begin, end = run.end;
+    for (int32_t i = begin; i < end; ++i) {
+        const int32_t c = cellOf[i];
         if (c < 0) continue;
-        if (c < band.cellBegin)
+        if (c < first)
             ++before;
-        else if (c < band.cellEnd)
+        else if (c < last)
             ++fill[c];
     }
     int32_t at = run.entriesBegin + before;
-    for (int32_t c = band.cellBegin; c < band.cellEnd; ++c) {
+    for (int32_t c = first; c < last; ++c) {
         start[c] = at;
         at += fill[c];
         fill[c] = start[c];
     }
-    if (band.cellEnd == cells) start[cells] = at;
-    for (int32_t i = run.begin; i < run.end; ++i)
-        if (const int32_t c = cellOf_[size_t(i)]; c >= band.cellBegin && c < band.cellEnd)
-            cellEntries_[size_t(fill[c]++)] = {positions_[size_t(i)], i};
+    if (last == cells) start[cells] = at;
+    for (int32_t i = begin; i < end; ++i) {
+        const int32_t c = cellOf[i];
+        if (c < first || c >= last) continue;
+        CellEntry& entry = entries[fill[c]++];
+        entry.position = positions[i];
+        entry.index = i;
+    }
 }
 
 void MovementTargetCandidates::SearchRun(const OwnerRun& run, const eng::float3& position, Best& best) const {
