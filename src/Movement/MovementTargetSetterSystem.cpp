@@ -68,7 +68,9 @@ void MovementTargetSetterSystem::CheckThenSet(const SpatialComponent& spatial, S
     // share the first loop; the destinations, which need both, the second.
     batches.clear();
     const int total = MovingQuery.CalculateEntityCount();
-    const int batch = std::max(16, total / (eng::JobSystem::WorkerCount() * 4));
+    // Small batches: a unit with a target in reach casts a ray, one without costs next to
+    // nothing, and the loop waits for its slowest batch.
+    const int batch = std::max(16, total / (eng::JobSystem::WorkerCount() * 16));
     MovingQuery.ForEachChunk([&](eng::Chunk& chunk, int) {
         const eng::Archetype& a = *chunk.archetype;
         const Steps steps{SelfCheckQuery.Matches(a), MultiCheckQuery.Matches(a), NotDeadQuery.Matches(a)};
