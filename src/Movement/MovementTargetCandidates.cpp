@@ -104,6 +104,9 @@ void MovementTargetCandidates::FinishBuild() {
     MovementTargetCandidates* self = this;
     eng::JobSystem::ParallelFor(blocks_, [self](int b) { self->Place(b); });
     eng::JobSystem::ParallelFor(int(bands_.size()), [self](int b) { self->SortBand(self->bands_[size_t(b)]); });
+    // The searches need neither the snapshot nor the entities, which may change from here on.
+    spatial_ = nullptr;
+    em_ = nullptr;
 }
 
 void MovementTargetCandidates::MergeBlocks() {
