@@ -28,205 +28,269 @@ int32_t CellIndex(float v, float origin, float cell, int32_t dims) {
 
 }  // namespace
 
-void MovementTargetCandidates::Build(const SpatialComponent& spatial,
-                                     const eng::ComponentLookup<eng::LocalToWorld>& entitiesWithPositions,
-                                     const eng::ComponentLookup<DeadTag>& deadEntities,
-                                     const eng::ComponentLookup<OwnerComponent>& entitiesWithOwners) {
+void MovementTargetCandidates::Build(const SpatialComponent& spatial, const eng::EntityManager& em) {
+    MovementTargetCandidates* self = this;
+    eng::JobSystem::ParallelFor(BeginBuild(spatial, em), [self](int b) { self->GatherBlock(b); });
+    FinishBuild();
+}
+
+int32_t MovementTargetCandidates::BeginBuild(const SpatialComponent& spatial, const eng::EntityManager& em) {
     // Every pass over the snapshot runs in fixed blocks on the workers; what the blocks find is
     // put together in block order, so the result is the one a single pass in snapshot order gives.
-    const int32_t count = spatial.entities.length;
-    const int32_t blocks = (count + Batch - 1) / Batch;
-    found_.resize(size_t(count));
-    const Pass pass{this, &spatial, &entitiesWithPositions, &deadEntities, &entitiesWithOwners};
-    const Pass* p = &pass;  // one pointer, so the pool's call allocates nothing
+    spatial_ = &spatial;
+    em_ = &em;
+    blocks_ = (spatial.entities.length + Batch - 1) / Batch;
+    found_.resize(size_t(spatial.entities.length));
+    blockTallies_.resize(size_t(blocks_));
+    return blocks_;
+}
 
-    // Which snapshot entries are candidates, and whose.
-    eng::JobSystem::ParallelFor(blocks, [p](int b) { p->self->Gather(*p, b); });
+void MovementTargetCandidates::Tally::Add(const eng::float3& p) {
+    if (HasNaN(p)) {
+        if (firstNaN < 0) firstNaN = count;
+    } else if (!OnGround(p)) {
+        ++outside;
+    } else {
+        onGround.Add(p.x, p.z);
+    }
+    ++count;
+}
 
-    // The owners present, in ascending order (there are only a few; runs of one owner are common).
+void MovementTargetCandidates::GatherBlock(int32_t block) {
+    // A candidate is alive, owned and placed in the world: all three are its archetype's, so each
+    // entry costs one look at where it lives, and a run of one archetype one look at that.
+    const eng::TypeIndex ownerType = eng::ComponentType<OwnerComponent>::Index();
+    const eng::TypeIndex deadType = eng::ComponentType<DeadTag>::Index();
+    const eng::TypeIndex placedType = eng::ComponentType<eng::LocalToWorld>::Index();
+    BlockTallies& mine = blockTallies_[size_t(block)];
+    mine.owners = 0;
+    mine.overflow = false;
+    const eng::Archetype* archetype = nullptr;
+    int ownerColumn = -1;  // -1: the archetype's entities are no candidates
+    const int32_t end = std::min(spatial_->entities.length, (block + 1) * Batch);
+    for (int32_t i = block * Batch; i < end; ++i) {
+        Found& f = found_[size_t(i)];
+        f.tally = -1;
+        const eng::EntityManager::EntityInfo* info = em_->Info(spatial_->entities[i]);
+        if (!info) continue;
+        if (info->archetype != archetype) {
+            archetype = info->archetype;
+            ownerColumn = archetype->ColumnOf(ownerType);
+            if (archetype->Has(deadType) || !archetype->Has(placedType)) ownerColumn = -1;
+        }
+        if (ownerColumn < 0) continue;
+        f.owner = reinterpret_cast<const OwnerComponent*>(info->chunk->Column(ownerColumn) +
+                                                          size_t(archetype->ColumnSize(ownerColumn)) * info->index)
+                      ->owner;
+        f.tally = 0;  // a candidate; which tally is settled below, or by the merge
+        if (mine.overflow) continue;
+        int32_t k = 0;
+        while (k < mine.owners && mine.tallies[k].owner != f.owner) ++k;
+        if (k == mine.owners) {
+            if (k == OwnersPerBlock) {
+                mine.overflow = true;  // the merge tallies this block again
+                continue;
+            }
+            mine.tallies[k] = Tally{f.owner};
+            ++mine.owners;
+        }
+        f.tally = k;
+        mine.tallies[k].Add(spatial_->positions[i]);
+    }
+}
+
+void MovementTargetCandidates::FinishBuild() {
+    MergeBlocks();
+    MovementTargetCandidates* self = this;
+    eng::JobSystem::ParallelFor(blocks_, [self](int b) { self->Place(b); });
+    eng::JobSystem::ParallelFor(int(bands_.size()), [self](int b) { self->SortBand(self->bands_[size_t(b)]); });
+    // The searches need neither the snapshot nor the entities, which may change from here on.
+    spatial_ = nullptr;
+    em_ = nullptr;
+}
+
+void MovementTargetCandidates::MergeBlocks() {
+    // The owners present, in ascending order (there are only a few).
     owners_.clear();
-    bool haveLast = false;
-    CountryOwner last{};
-    for (const Found& f : found_) {
-        if (!f.candidate || (haveLast && f.owner == last)) continue;
-        haveLast = true;
-        last = f.owner;
-        if (std::find(owners_.begin(), owners_.end(), f.owner) == owners_.end()) owners_.push_back(f.owner);
+    auto note = [&](CountryOwner owner) {
+        if (std::find(owners_.begin(), owners_.end(), owner) == owners_.end()) owners_.push_back(owner);
+    };
+    for (int32_t b = 0; b < blocks_; ++b) {
+        const BlockTallies& bt = blockTallies_[size_t(b)];
+        if (bt.overflow) {
+            const int32_t end = std::min(spatial_->entities.length, (b + 1) * Batch);
+            for (int32_t i = b * Batch; i < end; ++i)
+                if (found_[size_t(i)].tally >= 0) note(found_[size_t(i)].owner);
+        } else {
+            for (int32_t k = 0; k < bt.owners; ++k) note(bt.tallies[k].owner);
+        }
     }
     std::sort(owners_.begin(), owners_.end(), [](CountryOwner a, CountryOwner b) { return int32_t(a) < int32_t(b); });
 
-    // Owner by owner in ascending order, each in snapshot order: every block counts its entries
-    // per owner, and the counts become each block's place in each owner's run.
-    const size_t owners = owners_.size();
-    blockCursor_.assign(size_t(blocks) * owners, 0);
-    eng::JobSystem::ParallelFor(blocks, [p](int b) { p->self->CountByOwner(b); });
+    // Every block's tally of every owner; a block's tallies refer to the owners by place from here on.
+    const int32_t owners = int32_t(owners_.size());
+    tallies_.assign(size_t(blocks_) * size_t(owners), Tally{});
+    for (int32_t b = 0; b < blocks_; ++b) {
+        BlockTallies& bt = blockTallies_[size_t(b)];
+        if (bt.overflow) {
+            TallyOverflow(b);
+            continue;
+        }
+        for (int32_t k = 0; k < bt.owners; ++k) {
+            const int32_t o = int32_t(std::find(owners_.begin(), owners_.end(), bt.tallies[k].owner) - owners_.begin());
+            TallyOf(b, o) = bt.tallies[k];
+            bt.place[k] = o;
+        }
+    }
+
+    // Owner by owner, each in snapshot order: the blocks' places in the runs, merged bounds (equal
+    // values keep the earlier one) and the first NaN; then each grid's shape.
     runs_.clear();
-    int32_t total = 0;
-    for (size_t o = 0; o < owners; ++o) {
-        OwnerRun run{owners_[o], total, total};
-        for (int32_t b = 0; b < blocks; ++b) {
-            int32_t& cursor = blockCursor_[size_t(b) * owners + o];
-            const int32_t n = cursor;
-            cursor = total;
-            total += n;
+    int32_t total = 0, outsideTotal = 0, cellsTotal = 0, entriesTotal = 0;
+    for (int32_t o = 0; o < owners; ++o) {
+        OwnerRun run{owners_[size_t(o)], total, total};
+        run.outsideBegin = outsideTotal;
+        GroundBounds bounds;
+        for (int32_t b = 0; b < blocks_; ++b) {
+            Tally& t = TallyOf(b, o);
+            if (run.firstNaN < 0 && t.firstNaN >= 0) run.firstNaN = total + t.firstNaN;
+            t.at = total;
+            t.outsideAt = outsideTotal;
+            total += t.count;
+            outsideTotal += t.outside;
+            bounds.Merge(t.onGround);
         }
         run.end = total;
+        run.outsideEnd = outsideTotal;
+        run.cellsBegin = cellsTotal;
+        const int32_t onGround = bounds.count;
+        if (onGround > 0) {
+            const float minX = bounds.minX, maxX = bounds.maxX, minZ = bounds.minZ, maxZ = bounds.maxZ;
+            // About two entries per cell, and never more cells than entries allow.
+            const float extentX = std::max(maxX - minX, 1e-3f), extentZ = std::max(maxZ - minZ, 1e-3f);
+            float cell = std::sqrt(extentX * extentZ / std::max(1.0f, float(onGround) * 0.5f));
+            const float most = std::max(1.0f, float(onGround));
+            cell = std::max({cell, extentX / most, extentZ / most, 1e-3f});
+            if (!std::isfinite(cell)) cell = std::numeric_limits<float>::max();
+            run.cellSize = cell;
+            run.originX = minX;
+            run.originZ = minZ;
+            run.dimsX = int32_t(std::clamp(std::floor(extentX / cell) + 1.0f, 1.0f, most));
+            run.dimsZ = int32_t(std::clamp(std::floor(extentZ / cell) + 1.0f, 1.0f, most));
+            run.entriesBegin = entriesTotal;
+            cellsTotal += run.dimsX * run.dimsZ + 1;
+            entriesTotal += onGround;
+        }
         runs_.push_back(run);
+    }
+    // Each grid's cells in a few bands, sorted side by side (the result does not depend on them).
+    bands_.clear();
+    for (int32_t r = 0; r < owners; ++r) {
+        const int32_t cells = runs_[size_t(r)].dimsX * runs_[size_t(r)].dimsZ;
+        const int32_t bands = std::clamp(cells / CellsPerBand, 1, MaxBands);
+        if (cells > 0)
+            for (int32_t b = 0; b < bands; ++b)
+                bands_.push_back({r, int32_t(int64_t(cells) * b / bands), int32_t(int64_t(cells) * (b + 1) / bands)});
     }
     entities_.resize(size_t(total));
     positions_.resize(size_t(total));
-    eng::JobSystem::ParallelFor(blocks, [p](int b) { p->self->Scatter(*p, b); });
-
-    BuildGrids();
+    cellOf_.resize(size_t(total));
+    outside_.resize(size_t(outsideTotal));
+    cellStart_.resize(size_t(cellsTotal));
+    fill_.resize(size_t(cellsTotal));
+    cellEntries_.resize(size_t(entriesTotal));
 }
 
-void MovementTargetCandidates::Gather(const Pass& pass, int32_t block) {
-    const int32_t end = std::min(pass.spatial->entities.length, (block + 1) * Batch);
-    for (int32_t i = block * Batch; i < end; ++i) {
-        const eng::Entity e = pass.spatial->entities[i];
-        const OwnerComponent* owner = pass.owners->TryGetPtr(e);
-        const bool candidate = owner && !pass.dead->HasComponent(e) && pass.positions->HasComponent(e);
-        found_[size_t(i)] = {candidate, candidate ? owner->owner : CountryOwner{}, 0};
-    }
-}
-
-void MovementTargetCandidates::CountByOwner(int32_t block) {
-    const size_t owners = owners_.size();
-    int32_t* counts = blockCursor_.data() + size_t(block) * owners;
-    const int32_t end = std::min(int32_t(found_.size()), (block + 1) * Batch);
+void MovementTargetCandidates::TallyOverflow(int32_t block) {
+    const int32_t end = std::min(spatial_->entities.length, (block + 1) * Batch);
     for (int32_t i = block * Batch; i < end; ++i) {
         Found& f = found_[size_t(i)];
-        if (!f.candidate) continue;
-        f.slot = int32_t(std::find(owners_.begin(), owners_.end(), f.owner) - owners_.begin());
-        ++counts[f.slot];
+        if (f.tally < 0) continue;
+        f.tally = int32_t(std::find(owners_.begin(), owners_.end(), f.owner) - owners_.begin());
+        TallyOf(block, f.tally).Add(spatial_->positions[i]);
     }
 }
 
-void MovementTargetCandidates::Scatter(const Pass& pass, int32_t block) {
-    int32_t* cursor = blockCursor_.data() + size_t(block) * owners_.size();
-    const int32_t end = std::min(int32_t(found_.size()), (block + 1) * Batch);
+void MovementTargetCandidates::Place(int32_t block) {
+    // Each candidate to its place in its owner's run, with its cell or its place off the ground.
+    const BlockTallies& bt = blockTallies_[size_t(block)];
+    Tally* const tallies = tallies_.data() + size_t(block) * owners_.size();
+    const OwnerRun* const runs = runs_.data();
+    const Found* const found = found_.data();
+    eng::Entity* const entities = entities_.data();
+    eng::float3* const positions = positions_.data();
+    int32_t* const cellOf = cellOf_.data();
+    int32_t* const outside = outside_.data();
+    const int32_t end = std::min(spatial_->entities.length, (block + 1) * Batch);
     for (int32_t i = block * Batch; i < end; ++i) {
-        const Found& f = found_[size_t(i)];
-        if (!f.candidate) continue;
-        const int32_t at = cursor[f.slot]++;
-        entities_[size_t(at)] = pass.spatial->entities[i];
-        positions_[size_t(at)] = pass.spatial->positions[i];
-    }
-}
-
-void MovementTargetCandidates::BuildGrids() {
-    // Each run is cut into blocks of its own (a block never spans two runs).
-    pieces_.clear();
-    for (int32_t r = 0; r < int32_t(runs_.size()); ++r)
-        for (int32_t begin = runs_[size_t(r)].begin; begin < runs_[size_t(r)].end; begin += Batch)
-            pieces_.push_back({r, begin, std::min(runs_[size_t(r)].end, begin + Batch)});
-    const int32_t pieces = int32_t(pieces_.size());
-    MovementTargetCandidates* self = this;
-
-    // What is on the ground, off it (an infinite x or z) or NaN, and the ground's bounds.
-    eng::JobSystem::ParallelFor(pieces, [self](int k) { self->MeasurePiece(self->pieces_[size_t(k)]); });
-
-    // Per run, merged in piece order: equal bounds keep the earlier value, the first NaN is the
-    // earliest; then the grid's shape and where its cells and off-ground entries go.
-    outside_.clear();
-    cellStart_.clear();
-    int32_t outsideTotal = 0, cellsTotal = 0, entriesTotal = 0;
-    for (int32_t k = 0; k < pieces;) {
-        OwnerRun& run = runs_[size_t(pieces_[size_t(k)].run)];
-        GroundBounds bounds;
-        run.outsideBegin = outsideTotal;
-        for (; k < pieces && &runs_[size_t(pieces_[size_t(k)].run)] == &run; ++k) {
-            Piece& piece = pieces_[size_t(k)];
-            if (run.firstNaN < 0) run.firstNaN = piece.firstNaN;
-            piece.outsideAt = outsideTotal;
-            outsideTotal += piece.outside;
-            bounds.Merge(piece.onGround);
-        }
-        const float minX = bounds.minX, maxX = bounds.maxX, minZ = bounds.minZ, maxZ = bounds.maxZ;
-        const int32_t onGround = bounds.count;
-        run.outsideEnd = outsideTotal;
-        run.cellsBegin = cellsTotal;
-        if (onGround == 0) {
-            run.dimsX = run.dimsZ = 0;
-            continue;
-        }
-        // About two entries per cell, and never more cells than entries allow.
-        const float extentX = std::max(maxX - minX, 1e-3f), extentZ = std::max(maxZ - minZ, 1e-3f);
-        float cell = std::sqrt(extentX * extentZ / std::max(1.0f, float(onGround) * 0.5f));
-        const float most = std::max(1.0f, float(onGround));
-        cell = std::max({cell, extentX / most, extentZ / most, 1e-3f});
-        if (!std::isfinite(cell)) cell = std::numeric_limits<float>::max();
-        run.cellSize = cell;
-        run.originX = minX;
-        run.originZ = minZ;
-        run.dimsX = int32_t(std::clamp(std::floor(extentX / cell) + 1.0f, 1.0f, most));
-        run.dimsZ = int32_t(std::clamp(std::floor(extentZ / cell) + 1.0f, 1.0f, most));
-        run.entriesBegin = entriesTotal;
-        cellsTotal += run.dimsX * run.dimsZ + 1;
-        entriesTotal += onGround;
-    }
-    outside_.resize(size_t(outsideTotal));
-    cellStart_.assign(size_t(cellsTotal), 0);
-    cellEntries_.resize(size_t(entriesTotal));
-    cellOf_.resize(entities_.size());
-
-    // Each ground entry's cell, and the off-ground entries in candidate order.
-    eng::JobSystem::ParallelFor(pieces, [self](int k) { self->PlacePiece(self->pieces_[size_t(k)]); });
-
-    // Counting sort per run: ascending candidate order inside each cell.
-    for (const OwnerRun& run : runs_) {
-        if (run.dimsX == 0) continue;
-        const int32_t cells = run.dimsX * run.dimsZ;
-        int32_t* start = cellStart_.data() + run.cellsBegin;
-        for (int32_t i = run.begin; i < run.end; ++i)
-            if (cellOf_[size_t(i)] >= 0) ++start[cellOf_[size_t(i)] + 1];
-        start[0] = run.entriesBegin;
-        for (int32_t c = 0; c < cells; ++c) start[c + 1] += start[c];
-        fill_.assign(start, start + cells);
-        for (int32_t i = run.begin; i < run.end; ++i)
-            if (const int32_t c = cellOf_[size_t(i)]; c >= 0) cellEntries_[size_t(fill_[size_t(c)]++)] = i;
-    }
-}
-
-void MovementTargetCandidates::MeasurePiece(Piece& piece) const {
-    piece.firstNaN = -1;
-    piece.outside = 0;
-    piece.onGround = GroundBounds{};
-    for (int32_t i = piece.begin; i < piece.end; ++i) {
-        const eng::float3& p = positions_[size_t(i)];
-        if (HasNaN(p)) {
-            if (piece.firstNaN < 0) piece.firstNaN = i;
-            continue;
-        }
-        if (!OnGround(p)) {
-            ++piece.outside;
-            continue;
-        }
-        piece.onGround.Add(p.x, p.z);
-    }
-}
-
-void MovementTargetCandidates::PlacePiece(const Piece& piece) {
-    const OwnerRun& run = runs_[size_t(piece.run)];
-    int32_t outsideAt = piece.outsideAt;
-    for (int32_t i = piece.begin; i < piece.end; ++i) {
-        const eng::float3& p = positions_[size_t(i)];
+        const Found f = found[i];
+        if (f.tally < 0) continue;
+        const int32_t o = bt.overflow ? f.tally : bt.place[f.tally];
+        Tally& t = tallies[o];
+        const OwnerRun& run = runs[o];
+        const int32_t at = t.at++;
+        const eng::float3 p = spatial_->positions[i];
+        entities[at] = spatial_->entities[i];
+        positions[at] = p;
         int32_t cell = -1;
         if (!HasNaN(p)) {
             if (!OnGround(p))
-                outside_[size_t(outsideAt++)] = i;
+                outside[t.outsideAt++] = at;
             else
                 cell = CellIndex(p.z, run.originZ, run.cellSize, run.dimsZ) * run.dimsX +
                        CellIndex(p.x, run.originX, run.cellSize, run.dimsX);
         }
-        cellOf_[size_t(i)] = cell;
+        cellOf[at] = cell;
+    }
+}
+
+void MovementTargetCandidates::SortBand(const Band& band) {
+    // Counting sort of the band's cells: ascending candidate order inside each cell. The entries
+    // of the cells before the band say where it starts. (Plain pointers: the stores through them
+    // would otherwise make the compiler read each vector's address again.)
+    const OwnerRun& run = runs_[size_t(band.run)];
+    const int32_t cells = run.dimsX * run.dimsZ, first = band.cellBegin, last = band.cellEnd;
+    int32_t* const start = cellStart_.data() + run.cellsBegin;
+    int32_t* const fill = fill_.data() + run.cellsBegin;
+    const int32_t* const cellOf = cellOf_.data();
+    const eng::float3* const positions = positions_.data();
+    CellEntry* const entries = cellEntries_.data();
+    std::fill(fill + first, fill + last, 0);
+    int32_t before = 0;
+    const int32_t begin = run.begin, end = run.end;
+    for (int32_t i = begin; i < end; ++i) {
+        const int32_t c = cellOf[i];
+        if (c < 0) continue;
+        if (c < first)
+            ++before;
+        else if (c < last)
+            ++fill[c];
+    }
+    int32_t at = run.entriesBegin + before;
+    for (int32_t c = first; c < last; ++c) {
+        start[c] = at;
+        at += fill[c];
+        fill[c] = start[c];
+    }
+    if (last == cells) start[cells] = at;
+    for (int32_t i = begin; i < end; ++i) {
+        const int32_t c = cellOf[i];
+        if (c < first || c >= last) continue;
+        CellEntry& entry = entries[fill[c]++];
+        entry.position = positions[i];
+        entry.index = i;
     }
 }
 
 void MovementTargetCandidates::SearchRun(const OwnerRun& run, const eng::float3& position, Best& best) const {
-    auto consider = [&](int32_t i) {
-        float d = SpatialComponent::Distance(position, positions_[size_t(i)]);
-        if (Better(d, i, best.distance, best.index)) best = {d, i};
+    auto consider = [&](const eng::float3& p, int32_t i) {
+        // As SpatialComponent::Distance measures, with the root taken only when it may win: a
+        // larger square has no smaller root, so of a later entry it can at best tie and lose.
+        const float dx = position.x - p.x, dy = position.y - p.y, dz = position.z - p.z;
+        const float squared = dx * dx + dy * dy + dz * dz;
+        if (best.index >= 0 && squared > best.squared && i > best.index) return;
+        const float d = std::sqrt(squared);
+        if (Better(d, i, best.distance, best.index)) best = {d, i, squared};
     };
     if (run.dimsX > 0) {
         const float cell = run.cellSize;
@@ -237,32 +301,53 @@ void MovementTargetCandidates::SearchRun(const OwnerRun& run, const eng::float3&
         const int32_t* start = cellStart_.data() + run.cellsBegin;
         auto visit = [&](int64_t x, int64_t z) {
             int32_t c = int32_t(z) * run.dimsX + int32_t(x);
-            for (int32_t k = start[c]; k < start[c + 1]; ++k) consider(cellEntries_[size_t(k)]);
+            for (int32_t k = start[c]; k < start[c + 1]; ++k) {
+                const CellEntry& entry = cellEntries_[size_t(k)];
+                consider(entry.position, entry.index);
+            }
+        };
+        // A lower bound on the distance to anything beyond a ground gap is the gap shrunk a
+        // little, so that rounding in a distance never makes a farther entry win.
+        const double px = position.x, pz = position.z;
+        const double slack = 1e-4 * (1.0 + std::fabs(px) + std::fabs(pz));
+        auto shrunk = [&](double gap) { return gap * (1.0 - 1e-5) - slack; };
+        // The gap from the unit to a column (x) or row (z) of cells on the ground.
+        auto gap = [&](double origin, int64_t i, double p) {
+            return std::max({0.0, origin + double(i) * cell - p, p - (origin + double(i + 1) * cell)});
+        };
+        // Whether every entry of a cell this far off lies farther than the best so far.
+        auto beyond = [&](double gx, double gz) {
+            return best.index >= 0 && double(best.distance) < shrunk(std::sqrt(gx * gx + gz * gz));
         };
         // Rings nearer than the grid are empty.
         int64_t r = std::max({int64_t(0), -cx, cx - lastX, -cz, cz - lastZ});
         for (;; ++r) {
             const int64_t x0 = cx - r, x1 = cx + r, z0 = cz - r, z1 = cz + r;
+            // A ring's cells off the diagonal of a far ring lie beyond the best: skipped unseen.
+            const double gx0 = gap(run.originX, x0, px), gx1 = gap(run.originX, x1, px);
             for (int64_t z = std::max(z0, int64_t(0)); z <= std::min(z1, lastZ); ++z) {
+                const double gz = gap(run.originZ, z, pz);
+                if (beyond(0.0, gz)) continue;
                 if (z == z0 || z == z1) {
-                    for (int64_t x = std::max(x0, int64_t(0)); x <= std::min(x1, lastX); ++x) visit(x, z);
+                    for (int64_t x = std::max(x0, int64_t(0)); x <= std::min(x1, lastX); ++x)
+                        if (!beyond(gap(run.originX, x, px), gz)) visit(x, z);
                 } else {
-                    if (x0 >= 0) visit(x0, z);
-                    if (x1 <= lastX && x1 != x0) visit(x1, z);
+                    if (x0 >= 0 && !beyond(gx0, gz)) visit(x0, z);
+                    if (x1 <= lastX && x1 != x0 && !beyond(gx1, gz)) visit(x1, z);
                 }
             }
             if (x0 <= 0 && x1 >= lastX && z0 <= 0 && z1 >= lastZ) break;  // the whole grid is done
             // Everything beyond this ring lies at least this far away on the ground, so in space.
-            // Shrunk a little, so that rounding in a distance never makes a farther entry win.
             const double bx0 = double(run.originX) + double(x0) * cell, bx1 = double(run.originX) + double(x1 + 1) * cell;
             const double bz0 = double(run.originZ) + double(z0) * cell, bz1 = double(run.originZ) + double(z1 + 1) * cell;
-            double bound = std::min({double(position.x) - bx0, bx1 - double(position.x), double(position.z) - bz0,
-                                     bz1 - double(position.z)});
-            bound = bound * (1.0 - 1e-5) - 1e-4 * (1.0 + std::fabs(position.x) + std::fabs(position.z));
+            const double bound = shrunk(std::min({px - bx0, bx1 - px, pz - bz0, bz1 - pz}));
             if (best.index >= 0 && double(best.distance) < bound) break;
         }
     }
-    for (int32_t k = run.outsideBegin; k < run.outsideEnd; ++k) consider(outside_[size_t(k)]);
+    for (int32_t k = run.outsideBegin; k < run.outsideEnd; ++k) {
+        const int32_t i = outside_[size_t(k)];
+        consider(positions_[size_t(i)], i);
+    }
 }
 
 eng::Entity MovementTargetCandidates::FindNearest(const eng::float3& position, CountryOwner owner) const {
@@ -272,7 +357,7 @@ eng::Entity MovementTargetCandidates::FindNearest(const eng::float3& position, C
     // The nearest-first order puts NaN distances ahead of every other.
     for (const OwnerRun& run : runs_)
         if (run.owner != owner && run.firstNaN >= 0) return entities_[size_t(run.firstNaN)];
-    Best best{0, -1};
+    Best best{0, -1, 0};
     for (const OwnerRun& run : runs_)
         if (run.owner != owner) SearchRun(run, position, best);
     return best.index < 0 ? eng::Entity::Null() : entities_[size_t(best.index)];

@@ -17,9 +17,14 @@
 // the nearest enemy rather than every enemy of the battle.
 class MovementTargetCandidates {
 public:
-    void Build(const SpatialComponent& spatial, const eng::ComponentLookup<eng::LocalToWorld>& entitiesWithPositions,
-               const eng::ComponentLookup<DeadTag>& deadEntities,
-               const eng::ComponentLookup<OwnerComponent>& entitiesWithOwners);
+    // Build in one call: Begin, every gather block, then Finish.
+    void Build(const SpatialComponent& spatial, const eng::EntityManager& em);
+    // Build in steps, so that the gathering can share a parallel loop with other work: Begin
+    // returns the number of gather blocks, GatherBlock may run for those on any workers (the
+    // snapshot and the entities must not change until Finish), Finish does the rest.
+    int32_t BeginBuild(const SpatialComponent& spatial, const eng::EntityManager& em);
+    void GatherBlock(int32_t block);
+    void FinishBuild();
 
     // The candidate nearest to `position` by snapshot position whose owner differs from `owner`:
     // what the first passing entry of the snapshot's nearest-first list would be (of equal
@@ -40,56 +45,77 @@ private:
         int32_t firstNaN = -1;
         float originX = 0, originZ = 0, cellSize = 1;
         int32_t dimsX = 0, dimsZ = 0;
-        int32_t cellsBegin = 0;               // into cellStart_
+        int32_t cellsBegin = 0;               // into cellStart_ and fill_
         int32_t entriesBegin = 0;             // into cellEntries_
         int32_t outsideBegin = 0, outsideEnd = 0;  // into outside_
     };
     struct Best {
         float distance;
         int32_t index;  // -1: none yet
+        float squared;  // the distance before its root
     };
-    // Entries per block of Build's parallel passes; fixed, so the blocks are the same with any
-    // number of workers.
+    // A ground entry with its position beside it, so a search reads its cells' entries in a row.
+    struct CellEntry {
+        eng::float3 position;
+        int32_t index;
+    };
+    // Snapshot entries per gather block; fixed, so the blocks are the same with any number of
+    // workers.
     static constexpr int32_t Batch = 1024;
-    // What the passes read, handed to the workers as one pointer.
-    struct Pass {
-        MovementTargetCandidates* self;
-        const SpatialComponent* spatial;
-        const eng::ComponentLookup<eng::LocalToWorld>* positions;
-        const eng::ComponentLookup<DeadTag>* dead;
-        const eng::ComponentLookup<OwnerComponent>* owners;
-    };
-    // A block of one run, and what measuring it found.
-    struct Piece {
-        int32_t run, begin, end;
-        int32_t firstNaN = -1, outside = 0;
+    // What one block found of one owner: how many, how many off the ground, the first NaN (its
+    // place among them) and the ground's bounds. After the merge, where they go.
+    struct Tally {
+        CountryOwner owner{};
+        int32_t count = 0, outside = 0, firstNaN = -1;
         GroundBounds onGround;
-        int32_t outsideAt = 0;  // where its off-ground entries go in outside_
+        int32_t at = 0, outsideAt = 0;  // their first place in entities_ and in outside_
+
+        void Add(const eng::float3& p);
     };
-    void Gather(const Pass& pass, int32_t block);
-    void CountByOwner(int32_t block);
-    void Scatter(const Pass& pass, int32_t block);
-    void BuildGrids();
-    void MeasurePiece(Piece& piece) const;
-    void PlacePiece(const Piece& piece);
+    // A block keeps the tallies of up to this many owners itself; one holding more (never seen in
+    // a battle) is tallied again once the owners are known.
+    static constexpr int32_t OwnersPerBlock = 8;
+    struct BlockTallies {
+        int32_t owners = 0;
+        bool overflow = false;
+        Tally tallies[OwnersPerBlock];
+        int32_t place[OwnersPerBlock];  // each tally's owner in owners_, set by the merge
+    };
+    // Per snapshot entry: -1 when it is no candidate, else its owner's tally in its block (in a
+    // block that overflowed, its owner's place in owners_ once merged).
+    struct Found {
+        int32_t tally;
+        CountryOwner owner;
+    };
+    void MergeBlocks();
+    void TallyOverflow(int32_t block);
+    void ShapeGrids();
+    void Place(int32_t block);
+    // A stretch of one grid's cells [cellBegin, cellEnd), counted and filled by one worker.
+    struct Band {
+        int32_t run, cellBegin, cellEnd;
+    };
+    static constexpr int32_t CellsPerBand = 512, MaxBands = 4;
+    void SortBand(const Band& band);
+    Tally& TallyOf(int32_t block, int32_t owner) { return tallies_[size_t(block) * owners_.size() + size_t(owner)]; }
     void SearchRun(const OwnerRun& run, const eng::float3& position, Best& best) const;
+
+    const SpatialComponent* spatial_ = nullptr;
+    const eng::EntityManager* em_ = nullptr;
+    int32_t blocks_ = 0;
 
     std::vector<eng::Entity> entities_;
     std::vector<eng::float3> positions_;
     std::vector<OwnerRun> runs_;
     std::vector<int32_t> cellStart_;    // per run: dimsX * dimsZ + 1 offsets into cellEntries_
-    std::vector<int32_t> cellEntries_;  // candidate indices, ascending within a cell
+    std::vector<CellEntry> cellEntries_;  // ascending candidate index within a cell
     std::vector<int32_t> outside_;
     // Build's lists, kept between frames for their capacity.
-    struct Found {
-        bool candidate;
-        CountryOwner owner;
-        int32_t slot;  // the owner's place in owners_
-    };
     std::vector<Found> found_;
-    std::vector<CountryOwner> owners_;
-    std::vector<int32_t> blockCursor_;  // per block and owner: its count, then where it writes next
-    std::vector<Piece> pieces_;
+    std::vector<BlockTallies> blockTallies_;
+    std::vector<CountryOwner> owners_;  // ascending
+    std::vector<Tally> tallies_;        // per block and owner, in owners_ order
     std::vector<int32_t> cellOf_;       // per candidate: its cell in its run's grid, -1 if off it
     std::vector<int32_t> fill_;
+    std::vector<Band> bands_;
 };

@@ -5,6 +5,7 @@
 #include "Combat/SelftCheckForMovementTag.h"
 #include "Combat/TargetMovementComponent.h"
 #include "Spatial System/SpatialComponent.h"
+#include "engine/ecs/ChunkJob.h"
 #include "engine/physics/Physics.h"
 
 void MovementTargetSetterSystem::OnCreate() {
@@ -51,25 +52,25 @@ void MovementTargetSetterSystem::OnUpdate() {
     const eng::PhysicsWorld& physicsWorld = eng::GetPhysicsWorld(GetWorld());
 
     agents.Update(em);
-    // Built before the checks: it reads nothing they write.
-    candidates.Build(spatial, entitiesWithPositions, deadEntities, entitiesWithOwners);
     SelfCheckForMovementNecessityJob selfCheck{entitiesWithPositions, deadEntities, &physicsWorld, entitiesThatCanAttack,
                                                agents};
     MultiWeaponCheckForMovementNecessityJob multiCheck{childrenBuffer, entitiesWithPositions, deadEntities,
                                                        entitiesThatCanAttack, &physicsWorld};
     SetMovementTargetJob setTarget{spatial, entitiesWithPositions, deadEntities, entitiesWithOwners, &candidates};
-    CheckThenSet(selfCheck, multiCheck, setTarget);
+    CheckThenSet(spatial, selfCheck, multiCheck, setTarget);
 }
 
-void MovementTargetSetterSystem::CheckThenSet(SelfCheckForMovementNecessityJob& selfCheck,
+void MovementTargetSetterSystem::CheckThenSet(const SpatialComponent& spatial, SelfCheckForMovementNecessityJob& selfCheck,
                                               MultiWeaponCheckForMovementNecessityJob& multiCheck,
                                               SetMovementTargetJob& setTarget) {
     // Each step writes only the unit's own decision and reads only other entities' state besides
-    // it, so one pass does all three, unit by unit, as three passes over their queries would.
-    const int total = MovingQuery.CalculateEntityCount();
-    if (total == 0) return;
-    const int batch = std::max(16, total / (eng::JobSystem::WorkerCount() * 4));
+    // it. The checks and the gathering of the candidates read nothing the others write, so they
+    // share the first loop; the destinations, which need both, the second.
     batches.clear();
+    const int total = MovingQuery.CalculateEntityCount();
+    // Small batches: a unit with a target in reach casts a ray, one without costs next to
+    // nothing, and the loop waits for its slowest batch.
+    const int batch = std::max(16, total / (eng::JobSystem::WorkerCount() * 16));
     MovingQuery.ForEachChunk([&](eng::Chunk& chunk, int) {
         const eng::Archetype& a = *chunk.archetype;
         const Steps steps{SelfCheckQuery.Matches(a), MultiCheckQuery.Matches(a), NotDeadQuery.Matches(a)};
@@ -77,30 +78,58 @@ void MovementTargetSetterSystem::CheckThenSet(SelfCheckForMovementNecessityJob& 
         for (int begin = 0; begin < chunk.count; begin += batch)
             batches.push_back({&chunk, steps, begin, std::min(chunk.count, begin + batch)});
     });
+    const int gatherBlocks = candidates.BeginBuild(spatial, GetEntityManager());
     struct Pass {
         const UnitBatch* batches;
+        int gatherBlocks;
+        MovementTargetCandidates* candidates;
         SelfCheckForMovementNecessityJob* selfCheck;
         MultiWeaponCheckForMovementNecessityJob* multiCheck;
         SetMovementTargetJob* setTarget;
-    } pass{batches.data(), &selfCheck, &multiCheck, &setTarget};
+    } pass{batches.data(), gatherBlocks, &candidates, &selfCheck, &multiCheck, &setTarget};
     const Pass* p = &pass;  // one pointer, so the pool's call allocates nothing
-    eng::JobSystem::ParallelFor(int(batches.size()), [p](int k) {
-        const UnitBatch& b = p->batches[k];
+    auto columns = [](const UnitBatch& b, auto each) {
         eng::Chunk& chunk = *b.chunk;
         const eng::Archetype& a = *chunk.archetype;
         auto column = [&]<class T>(T*) {
             const int c = a.ColumnOf(eng::ComponentType<T>::Index());
             return c < 0 ? nullptr : reinterpret_cast<T*>(chunk.Column(c));
         };
-        const eng::Entity* entities = chunk.Entities();
-        auto* movements = column(static_cast<TargetMovementComponent*>(nullptr));
-        const auto* transforms = column(static_cast<eng::LocalToWorld*>(nullptr));
-        const auto* weapons = column(static_cast<WeaponComponent*>(nullptr));
-        const auto* owners = column(static_cast<OwnerComponent*>(nullptr));
-        for (int i = b.begin; i < b.end; ++i) {
-            if (b.steps.self) p->selfCheck->Execute(entities[i], movements[i], weapons[i], transforms[i]);
-            if (b.steps.multi) p->multiCheck->Execute(entities[i], movements[i], transforms[i]);
-            if (b.steps.set) p->setTarget->Execute(movements[i], transforms[i], owners[i]);
+        each(chunk.Entities(), column(static_cast<TargetMovementComponent*>(nullptr)),
+             column(static_cast<eng::LocalToWorld*>(nullptr)), column(static_cast<WeaponComponent*>(nullptr)),
+             column(static_cast<OwnerComponent*>(nullptr)));
+    };
+    eng::JobSystem::ParallelFor(gatherBlocks + int(batches.size()), [p, columns](int k) {
+        if (k < p->gatherBlocks) {
+            p->candidates->GatherBlock(k);
+            return;
         }
+        const UnitBatch& b = p->batches[k - p->gatherBlocks];
+        if (!b.steps.self && !b.steps.multi) return;
+        // A unit's children sit in its own chunk: no look-up of the unit.
+        eng::BufferHeader* children = b.steps.multi ? eng::ChunkBuffers<eng::Child>(*b.chunk) : nullptr;
+        columns(b, [&](const eng::Entity* entities, TargetMovementComponent* movements, const eng::LocalToWorld* transforms,
+                       const WeaponComponent* weapons, const OwnerComponent*) {
+            // The children's lists live outside the chunk: asked for a few units ahead.
+            constexpr int Ahead = 8;
+            if (children)
+                for (int i = b.begin; i < std::min(b.end, b.begin + Ahead); ++i) __builtin_prefetch(children[i].data);
+            for (int i = b.begin; i < b.end; ++i) {
+                if (b.steps.self) p->selfCheck->Execute(entities[i], movements[i], weapons[i], transforms[i]);
+                if (children) {
+                    if (i + Ahead < b.end) __builtin_prefetch(children[i + Ahead].data);
+                    p->multiCheck->Execute(eng::DynamicBuffer<eng::Child>(&children[i]), movements[i], transforms[i]);
+                }
+            }
+        });
+    });
+    candidates.FinishBuild();
+    eng::JobSystem::ParallelFor(int(batches.size()), [p, columns](int k) {
+        const UnitBatch& b = p->batches[k];
+        if (!b.steps.set) return;
+        columns(b, [&](const eng::Entity*, TargetMovementComponent* movements, const eng::LocalToWorld* transforms,
+                       const WeaponComponent*, const OwnerComponent* owners) {
+            for (int i = b.begin; i < b.end; ++i) p->setTarget->Execute(movements[i], transforms[i], owners[i]);
+        });
     });
 }

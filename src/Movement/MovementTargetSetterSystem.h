@@ -10,6 +10,7 @@
 #include "Movement/MultiWeaponCheckForMovementNecessityJob.h"
 #include "Movement/SelfCheckForMovementNecessityJob.h"
 #include "Movement/SetMovementTargetJob.h"
+#include "Spatial System/SpatialComponent.h"
 #include "engine/ecs/Ecs.h"
 #include "engine/navigation/AgentBody.h"
 #include "engine/transforms/TransformComponents.h"
@@ -25,7 +26,7 @@ public:
     void OnUpdate() override;
 
 private:
-    void CheckThenSet(SelfCheckForMovementNecessityJob& selfCheck, MultiWeaponCheckForMovementNecessityJob& multiCheck,
+    void CheckThenSet(const SpatialComponent& spatial, SelfCheckForMovementNecessityJob& selfCheck, MultiWeaponCheckForMovementNecessityJob& multiCheck,
                       SetMovementTargetJob& setTarget);
 
     eng::EntityQuery MovingQuery;  // every living unit that any of the three steps may visit

@@ -5,7 +5,13 @@
 void MultiWeaponCheckForMovementNecessityJob::Execute(eng::Entity entity, TargetMovementComponent& targetMovement,
                                                       const eng::LocalToWorld& transform) {
     eng::DynamicBuffer<eng::Child> childList;
-    if (!children.TryGetBuffer(entity, childList) || childList.IsEmpty()) return;
+    if (children.TryGetBuffer(entity, childList)) Execute(childList, targetMovement, transform);
+}
+
+void MultiWeaponCheckForMovementNecessityJob::Execute(const eng::DynamicBuffer<eng::Child>& childList,
+                                                      TargetMovementComponent& targetMovement,
+                                                      const eng::LocalToWorld& transform) {
+    if (childList.IsEmpty()) return;
     for (const eng::Child& child : childList) {
         const WeaponComponent* weapon = entitiesThatCanAttack.TryGetPtr(child.Value);
         if (!weapon || !weapon->primary) continue;

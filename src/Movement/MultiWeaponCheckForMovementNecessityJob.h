@@ -16,4 +16,7 @@ struct MultiWeaponCheckForMovementNecessityJob {
     const eng::PhysicsWorld* physicsWorld = nullptr;
 
     void Execute(eng::Entity entity, TargetMovementComponent& targetMovement, const eng::LocalToWorld& transform);
+    // The same with the unit's children already at hand (read from its chunk).
+    void Execute(const eng::DynamicBuffer<eng::Child>& childList, TargetMovementComponent& targetMovement,
+                 const eng::LocalToWorld& transform);
 };

@@ -24,6 +24,12 @@ void SpatialGrid::Build(const SnapshotArray<eng::float3>& positions) {
     });
     GroundBounds all;
     for (int32_t b = 0; b < blocks; ++b) all.Merge(blockBounds[b]);
+    Build(positions, all);
+}
+
+void SpatialGrid::Build(const SnapshotArray<eng::float3>& positions, const GroundBounds& all) {
+    const int32_t n = positions.length;
+    const int32_t blocks = std::max(1, (n + BuildBlock - 1) / BuildBlock);
     const float minX = all.minX, maxX = all.maxX, minZ = all.minZ, maxZ = all.maxZ;
     const int32_t onGrid = all.count;
     // About two entries per cell, at most 512 cells a side.

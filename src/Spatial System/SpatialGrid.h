@@ -21,6 +21,9 @@ struct SpatialGrid {
     // Rebuilt every frame into the storage of the last build: the bounds and each entry's cell are
     // worked out in parallel blocks, the counting sort over those cells is one quick pass.
     void Build(const SnapshotArray<eng::float3>& positions);
+    // The same with the bounds of the entries on the ground (finite x and z) already tallied, in
+    // snapshot order.
+    void Build(const SnapshotArray<eng::float3>& positions, const GroundBounds& onGround);
     void Dispose();
     bool IsBuilt() const { return cellStart.IsCreated(); }
 

@@ -1,6 +1,7 @@
 #include "Spatial System/SpatialSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Spatial System/SpatialComponent.h"
 #include "Spatial System/SpatialObjectComponent.h"
@@ -27,7 +28,7 @@ void SpatialSystem::OnUpdate() {
     chunks.clear();
     query.ForEachChunk([&](eng::Chunk& chunk, int first) { chunks.push_back({&chunk, first}); });
     struct Copy {
-        const ChunkAt* chunks;
+        ChunkAt* chunks;
         SpatialComponent* snapshot;
     } copy{chunks.data(), &current};
     const Copy* c = &copy;  // one pointer, so the pool's call allocates nothing
@@ -38,9 +39,19 @@ void SpatialSystem::OnUpdate() {
         const auto* locals = reinterpret_cast<const eng::LocalTransform*>(
             chunk.Column(chunk.archetype->ColumnOf(eng::ComponentType<eng::LocalTransform>::Index())));
         eng::float3* positions = c->snapshot->positions.begin() + first;
-        for (int i = 0; i < chunk.count; ++i) positions[i] = locals[i].Position;
+        // The grid's bounds are tallied on the way, chunk by chunk.
+        GroundBounds& bounds = c->chunks[k].onGround;
+        bounds = GroundBounds{};
+        for (int i = 0; i < chunk.count; ++i) {
+            const eng::float3 p = locals[i].Position;
+            positions[i] = p;
+            if (std::isfinite(p.x) && std::isfinite(p.z)) bounds.Add(p.x, p.z);
+        }
     });
-    current.grid.Build(current.positions);
+    // Merged in snapshot order, as one pass over it would tally them.
+    GroundBounds onGround;
+    for (const ChunkAt& at : chunks) onGround.Merge(at.onGround);
+    current.grid.Build(current.positions, onGround);
 }
 
 void SpatialSystem::OnDestroy() {

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "Gameplay/StateSystemGroups.h"
+#include "Helpers/GroundBounds.h"
 #include "engine/ecs/Ecs.h"
 #include "engine/transforms/TransformComponents.h"
 
@@ -22,6 +23,7 @@ private:
     struct ChunkAt {
         eng::Chunk* chunk;
         int first;
+        GroundBounds onGround;  // of the chunk's entries, found by the copy
     };
     std::vector<ChunkAt> chunks;
 };

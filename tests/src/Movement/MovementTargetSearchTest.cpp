@@ -80,7 +80,7 @@ TEST_P(MovementTargetSearch, FindsWhatTheScanAndTheNearestFirstWalkFind) {
         SetMovementTargetJob walk{snapshot, eng::ComponentLookup<eng::LocalToWorld>(em), eng::ComponentLookup<DeadTag>(em),
                                   eng::ComponentLookup<OwnerComponent>(em), nullptr};
         MovementTargetCandidates candidates;
-        candidates.Build(snapshot, walk.entitiesWithPositions, walk.deadEntities, walk.entitiesWithOwners);
+        candidates.Build(snapshot, em);
         auto distanceOf = [&](Entity e, float3 from) {
             for (int i = 0; i < n; ++i)
                 if (snapshot.entities[i] == e) return SpatialComponent::Distance(from, snapshot.positions[i]);
@@ -107,7 +107,7 @@ TEST_P(MovementTargetSearch, FindsWhatTheScanAndTheNearestFirstWalkFind) {
 }
 
 // Built in blocks on several workers, the candidates must answer as when built on one: the same
-// nearest entry, ties to the earliest, across many blocks, three owners and entries off the ground.
+// nearest entry, ties to the earliest, across many blocks, many owners and entries off the ground.
 TEST(MovementTargetCandidates, BuiltOnManyWorkersAnswersAsBuiltOnOne) {
     eng::World world;
     eng::EntityManager& em = world.GetEntityManager();
@@ -118,8 +118,10 @@ TEST(MovementTargetCandidates, BuiltOnManyWorkersAnswersAsBuiltOnOne) {
     snapshot.positions = SnapshotArray<float3>::Allocate(n);
     for (int i = 0; i < n; ++i) {
         Entity e = em.CreateEntity<eng::LocalToWorld>();
-        // Owners in long runs and mixed, so blocks hold one owner or several.
-        em.AddComponentData(e, OwnerComponent{CountryOwner(i < 3000 ? 3 : 3 + int(rng() % 3))});
+        // Owners in long runs and mixed, so blocks hold one owner or several, and a stretch of a
+        // dozen owners, more than a block keeps tallies for.
+        const int owner = i < 3000 ? 3 : i >= 5000 && i < 5600 ? int(rng() % 12) : 3 + int(rng() % 3);
+        em.AddComponentData(e, OwnerComponent{CountryOwner(owner)});
         if (rng() % 10 == 0) em.AddComponent<DeadTag>(e);
         float3 p(std::round(Uniform(rng, -200, 200)), 0, std::round(Uniform(rng, -200, 200)));
         if (i % 997 == 5) p.x = std::numeric_limits<float>::infinity();
@@ -131,15 +133,15 @@ TEST(MovementTargetCandidates, BuiltOnManyWorkersAnswersAsBuiltOnOne) {
     const eng::ComponentLookup<OwnerComponent> owners(em);
     MovementTargetCandidates one, many;
     eng::JobSystem::SetWorkerCount(1);
-    one.Build(snapshot, positions, dead, owners);
+    one.Build(snapshot, em);
     eng::JobSystem::SetWorkerCount(4);
-    many.Build(snapshot, positions, dead, owners);
-    many.Build(snapshot, positions, dead, owners);  // a rebuild into the kept lists answers the same
+    many.Build(snapshot, em);
+    many.Build(snapshot, em);  // a rebuild into the kept lists answers the same
     eng::JobSystem::SetWorkerCount(0);
     ASSERT_EQ(one.Count(), many.Count());
     for (int q = 0; q < 200; ++q) {
         const float3 from(std::round(Uniform(rng, -250, 250)), 0, std::round(Uniform(rng, -250, 250)));
-        const auto owner = CountryOwner(3 + int(rng() % 4));
+        const auto owner = CountryOwner(q % 2 ? 3 + int(rng() % 4) : int(rng() % 12));
         ASSERT_EQ(one.FindNearest(from, owner), many.FindNearest(from, owner)) << "query " << q;
         ASSERT_EQ(many.FindNearest(from, owner), many.FindNearestByScan(from, owner)) << "query " << q;
     }

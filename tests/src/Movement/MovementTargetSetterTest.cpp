@@ -236,8 +236,8 @@ TEST_F(MovementTargetSetter, AMovingUnitHeadsForTheNearestLivingEntityOfAnotherO
     };
     SetMovementTargetJob job = lookups(snapshot), lonely = lookups(ownSideOnly);
     MovementTargetCandidates candidates, lonelyCandidates;
-    candidates.Build(snapshot, job.entitiesWithPositions, job.deadEntities, job.entitiesWithOwners);
-    lonelyCandidates.Build(ownSideOnly, job.entitiesWithPositions, job.deadEntities, job.entitiesWithOwners);
+    candidates.Build(snapshot, w.em);
+    lonelyCandidates.Build(ownSideOnly, w.em);
     const eng::LocalToWorld at = w.Get<eng::LocalToWorld>(unit);
     const OwnerComponent usa{CountryOwner::Usa};
     for (bool fast : {false, true}) {
@@ -289,7 +289,7 @@ TEST_F(MovementTargetSetter, CandidateSearchAgreesWithTheNearestFirstWalk) {
                                  eng::ComponentLookup<DeadTag>(w.em), eng::ComponentLookup<OwnerComponent>(w.em),
                                  nullptr};
         MovementTargetCandidates candidates;
-        candidates.Build(snapshot, job.entitiesWithPositions, job.deadEntities, job.entitiesWithOwners);
+        candidates.Build(snapshot, w.em);
         auto distanceOf = [&](Entity e, float3 from) {
             for (int i = 0; i < n; ++i)
                 if (snapshot.entities[i] == e) return SpatialComponent::Distance(from, snapshot.positions[i]);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -60,13 +61,26 @@ TEST(SpatialGrid, BuiltInBlocksOnManyWorkersMatchesOneWorkerAndTheLinearScan) {
     eng::JobSystem::SetWorkerCount(4);
     many.Build(positions);
     many.Build(positions);  // a rebuild into the kept storage gives the same grid
+    // Bounds tallied elsewhere in pieces of their own (as the spatial system's chunks), merged in order.
+    GroundBounds onGround;
+    for (int32_t begin = 0; begin < n; begin += 777) {
+        GroundBounds piece;
+        for (int32_t i = begin; i < std::min(n, begin + 777); ++i)
+            if (std::isfinite(positions[i].x) && std::isfinite(positions[i].z)) piece.Add(positions[i].x, positions[i].z);
+        onGround.Merge(piece);
+    }
+    SpatialGrid tallied;
+    tallied.Build(positions, onGround);
     eng::JobSystem::SetWorkerCount(0);
-    EXPECT_EQ(one.origin, many.origin);
-    EXPECT_EQ(one.cellSize, many.cellSize);
-    EXPECT_EQ(one.dimsX, many.dimsX);
-    EXPECT_EQ(one.dimsZ, many.dimsZ);
-    EXPECT_EQ(starts(one), starts(many));
-    EXPECT_EQ(cells(one), cells(many));
+    for (const SpatialGrid* g : {&many, &tallied}) {
+        EXPECT_EQ(one.origin, g->origin);
+        EXPECT_EQ(one.cellSize, g->cellSize);
+        EXPECT_EQ(one.dimsX, g->dimsX);
+        EXPECT_EQ(one.dimsZ, g->dimsZ);
+        EXPECT_EQ(starts(one), starts(*g));
+        EXPECT_EQ(cells(one), cells(*g));
+    }
+    tallied.Dispose();
     ASSERT_EQ(many.outside.Length(), 2);
     EXPECT_EQ(many.outside[0], 17);
     EXPECT_EQ(many.outside[1], 4500);
