@@ -81,7 +81,7 @@ struct ArchetypeClone {
 // An archetype reached by adding or removing one type, with its move.
 struct ArchetypeEdge {
     Archetype* target = nullptr;
-    std::unique_ptr<ArchetypeMove> move;
+    ArchetypeMove move;  // held in the edge: one pointer fewer between an entity and its move
 };
 
 // A block of entities of one archetype, stored as one array per component (structure of arrays).
@@ -128,8 +128,7 @@ public:
 
     // Appends an uninitialised slot; returns its chunk and index.
     std::pair<Chunk*, int> AllocateSlot() {
-        if (!chunks_.empty()) {
-            Chunk* chunk = chunks_.back();
+        if (Chunk* chunk = lastChunk_) {
             if (chunk->count < chunk->capacity) {
                 ++entityCount_;
                 return {chunk, chunk->count++};
@@ -197,6 +196,7 @@ private:
     std::vector<ArchetypeEdge> addEdges_;
     std::vector<ArchetypeEdge> removeEdges_;
     std::vector<Chunk*> chunks_;
+    Chunk* lastChunk_ = nullptr;  // chunks_.back(), one load nearer for every slot taken
     std::unique_ptr<ArchetypeClone> clonePlan_;
     ArchetypeEdge* lastAddEdge_ = nullptr;
     ArchetypeEdge* lastRemoveEdge_ = nullptr;

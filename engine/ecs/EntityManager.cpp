@@ -151,11 +151,10 @@ std::vector<Entity> EntityManager::GetAllEntities() const {
     return result;
 }
 
-void EntityManager::MoveToArchetype(Entity e, const ArchetypeEdge& edge) {
-    EntityInfo& info = entities_[size_t(e.Index)];
+void EntityManager::MoveToArchetype(Entity e, EntityInfo& info, const ArchetypeEdge& edge) {
     Archetype* source = info.archetype;
     Archetype* target = edge.target;
-    const ArchetypeMove& move = *edge.move;
+    const ArchetypeMove& move = edge.move;
     Chunk* srcChunk = info.chunk;
     const size_t srcIndex = size_t(info.index);
     const size_t last = size_t(srcChunk->count - 1);
@@ -195,18 +194,18 @@ void EntityManager::MoveToArchetype(Entity e, const ArchetypeEdge& edge) {
     info.index = int(dstIndex);
 }
 
-void EntityManager::AddComponent(Entity e, TypeIndex t) {
+void EntityManager::AddComponentByNewEdge(Entity e, TypeIndex t) {
     const EntityInfo* info = Info(e);
     if (!info) return;
     Archetype* a = info->archetype;
-    if (ArchetypeEdge* last = a->LastAddEdge(t)) return MoveToArchetype(e, *last);
+    if (ArchetypeEdge* last = a->LastAddEdge(t)) return MoveToArchetype(e, entities_[size_t(e.Index)], *last);
     if (a->Has(t)) return;
     ArchetypeEdge& edge = AddEdge(a, t);
     a->SetLastAddEdge(t, &edge);
-    MoveToArchetype(e, edge);
+    MoveToArchetype(e, entities_[size_t(e.Index)], edge);
 }
 
-void EntityManager::RemoveComponent(Entity e, TypeIndex t) {
+void EntityManager::RemoveComponentByNewEdge(Entity e, TypeIndex t) {
     const EntityInfo* info = Info(e);
     if (!info) return;
     Archetype* a = info->archetype;
@@ -217,7 +216,7 @@ void EntityManager::RemoveComponent(Entity e, TypeIndex t) {
         a->SetLastRemoveEdge(t, edge);
     }
     if (!a->ManagedTypes().empty() && TypeRegistry::Get(t).isManaged) DropManaged(e.Index, t);
-    MoveToArchetype(e, *edge);
+    MoveToArchetype(e, entities_[size_t(e.Index)], *edge);
 }
 
 void EntityManager::MoveAllEntities(Archetype* source, Archetype* target) {
