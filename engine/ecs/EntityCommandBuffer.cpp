@@ -41,11 +41,18 @@ struct EntityCommandBuffer::Impl {
     Stream& local() { return streams.local(); }
 #endif
     // Playback's lists, kept with the streams.
+    // One entry per command, compared in place rather than through pointers into the streams:
+    // the sort key (its sign flipped, so it orders as unsigned) above the phase, then the
+    // sequence above the stream's number (a command's sequence is its place in its stream).
     struct Ref {
-        const Command* cmd;
-        Stream* stream;
+        uint64_t keyAndPhase;
+        uint64_t sequenceAndStream;
+        bool operator<(const Ref& o) const {
+            return keyAndPhase != o.keyAndPhase ? keyAndPhase < o.keyAndPhase : sequenceAndStream < o.sequenceAndStream;
+        }
     };
     std::vector<Ref> order;
+    std::vector<Stream*> streamList;
     std::vector<Entity> deferred;
     std::vector<Entity> destroys;
     std::vector<std::byte> scratch;
@@ -135,14 +142,17 @@ void EntityCommandBuffer::ParallelWriter::DestroyEntity(int sortKey, Entity e) {
 
 void EntityCommandBuffer::Playback(EntityManager& manager) {
     using Ref = Impl::Ref;
+    std::vector<Stream*>& streams = impl_->streamList;
+    streams.clear();
+    for (Stream& s : impl_->streams)
+        if (!s.commands.empty()) streams.push_back(&s);
     std::vector<Ref>& order = impl_->order;
     order.clear();
-    for (Stream& s : impl_->streams)
-        for (const Command& c : s.commands) order.push_back({&c, &s});
-    std::sort(order.begin(), order.end(), [](const Ref& a, const Ref& b) {
-        return std::tie(a.cmd->sortKey, a.cmd->phase, a.cmd->sequence) <
-               std::tie(b.cmd->sortKey, b.cmd->phase, b.cmd->sequence);
-    });
+    for (size_t k = 0; k < streams.size(); ++k)
+        for (const Command& c : streams[k]->commands)
+            order.push_back({uint64_t(uint32_t(c.sortKey) ^ 0x80000000u) << 32 | c.phase, uint64_t(c.sequence) << 32 | k});
+    // Commands recorded on one thread with one writer are often in order already.
+    if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
 
     std::vector<Entity>& deferred = impl_->deferred;
     deferred.assign(size_t(nextDeferred_.load()), Entity::Null());
@@ -154,13 +164,13 @@ void EntityCommandBuffer::Playback(EntityManager& manager) {
         return e;
     };
     std::vector<std::byte>& scratch = impl_->scratch;
-    auto payload = [&](const Ref& r) -> std::byte* {
-        scratch.assign(r.stream->payload.begin() + r.cmd->payloadOffset,
-                       r.stream->payload.begin() + r.cmd->payloadOffset + r.cmd->payloadSize);
+    auto payload = [&](const Stream& stream, const Command& c, const TypeInfo& info) -> const std::byte* {
+        const std::byte* bytes = stream.payload.data() + c.payloadOffset;
+        if (info.entityOffsets.empty()) return bytes;
         // Values that store deferred entities get the real ones.
-        const TypeInfo& info = TypeRegistry::Get(r.cmd->type);
+        scratch.assign(bytes, bytes + c.payloadSize);
         uint32_t stride = info.isBuffer ? info.elementSize : info.size;
-        if (!info.entityOffsets.empty() && stride > 0) {
+        if (stride > 0) {
             for (size_t base = 0; base + stride <= scratch.size(); base += stride)
                 for (uint32_t off : info.entityOffsets) {
                     Entity ref;
@@ -181,7 +191,8 @@ void EntityCommandBuffer::Playback(EntityManager& manager) {
         destroys.clear();
     };
     for (const Ref& r : order) {
-        const Command& c = *r.cmd;
+        const Stream& stream = *streams[r.sequenceAndStream & 0xffffffffu];
+        const Command& c = stream.commands[r.sequenceAndStream >> 32];
         if (c.op == Op::Destroy) {
             destroys.push_back(resolve(c.target));
             continue;
@@ -189,7 +200,7 @@ void EntityCommandBuffer::Playback(EntityManager& manager) {
         flushDestroys();
         if (c.op == Op::Instantiate) {
             Entity prefab;
-            std::memcpy(&prefab, r.stream->payload.data() + c.payloadOffset, sizeof(Entity));
+            std::memcpy(&prefab, stream.payload.data() + c.payloadOffset, sizeof(Entity));
             deferred[size_t(-c.target.Index - 1)] = manager.Instantiate(resolve(prefab));
             continue;
         }
@@ -201,12 +212,12 @@ void EntityCommandBuffer::Playback(EntityManager& manager) {
             case Op::Add:
                 manager.AddComponent(target, c.type);
                 if (!info.isTag && c.payloadSize == info.size)
-                    std::memcpy(manager.RawPtr(target, c.type), payload(r), info.size);
+                    std::memcpy(manager.RawPtr(target, c.type), payload(stream, c, info), info.size);
                 break;
             case Op::Set:
                 // Setting needs the component to be there already (as on the template).
                 if (void* dst = manager.RawPtr(target, c.type); dst && !info.isTag)
-                    std::memcpy(dst, payload(r), info.size);
+                    std::memcpy(dst, payload(stream, c, info), info.size);
                 break;
             case Op::Remove:
                 manager.RemoveComponent(target, c.type);
@@ -220,7 +231,8 @@ void EntityCommandBuffer::Playback(EntityManager& manager) {
                 if (header->length + count > header->capacity)
                     detail::GrowBuffer(*header, header->length + count, info.elementSize);
                 if (count > 0)
-                    std::memcpy(header->data + size_t(header->length) * info.elementSize, payload(r), c.payloadSize);
+                    std::memcpy(header->data + size_t(header->length) * info.elementSize, payload(stream, c, info),
+                                c.payloadSize);
                 header->length += count;
                 break;
             }

@@ -8,6 +8,8 @@ namespace eng {
 
 namespace {
 
+constexpr size_t SlotPrefetchAhead = 4;
+
 void InitColumnValue(std::byte* dst, const TypeInfo& info) {
     if (info.isBuffer) {
         new (dst) BufferHeader{};
@@ -82,6 +84,10 @@ Entity EntityManager::AllocateEntity(Archetype* archetype) {
     if (!freeSlots_.empty()) {
         index = freeSlots_.back();
         freeSlots_.pop_back();
+        // Slots are reused in this order: ask for the record a few creations ahead, so a run of
+        // them (a frame's shots and effects, played back) does not wait on each cold record.
+        if (freeSlots_.size() >= SlotPrefetchAhead)
+            __builtin_prefetch(&entities_[size_t(freeSlots_[freeSlots_.size() - SlotPrefetchAhead])], 1);
     } else {
         index = static_cast<int32_t>(entities_.size());
         entities_.emplace_back();

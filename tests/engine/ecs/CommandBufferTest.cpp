@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "engine/ecs/Ecs.h"
 
 using namespace eng;
@@ -129,4 +133,35 @@ TEST(EntityCommandBuffer, ABufferMadeAfterAnotherPlaysBackOnlyItsOwnCommands) {
     }
     EXPECT_EQ(em.GetComponentData<Counter>(target).value, 5);
     EXPECT_EQ(QueryBuilder().WithAll<Counter>().Build(em).CalculateEntityCount(), 4);  // target and three copies
+}
+
+// Playback orders by sort key as a signed number, then by writer (the order writers were made),
+// then by recording order: checked against those rules applied to the recorded list directly.
+TEST(EntityCommandBuffer, PlaysBackBySignedKeyThenWriterThenRecordingOrder) {
+    EntityManager em;
+    Entity logEntity = em.CreateEntity();
+    em.AddBuffer<Log>(logEntity);
+    EntityCommandBuffer ecb;
+    EntityCommandBuffer::ParallelWriter writers[3] = {ecb.AsParallelWriter(), ecb.AsParallelWriter(),
+                                                      ecb.AsParallelWriter()};
+    const int keys[] = {7, INT32_MIN, -1, 0, INT32_MAX, -1, 7, 0, -300, 1};
+    struct Recorded {
+        int key, writer, step;
+    };
+    std::vector<Recorded> recorded;
+    for (int step = 0; step < 30; ++step) {
+        const int key = keys[step % 10], writer = (step * 7) % 3;
+        writers[writer].AppendToBuffer(key, logEntity, Log{{}, key, step});
+        recorded.push_back({key, writer, step});
+    }
+    ecb.Playback(em);
+    std::stable_sort(recorded.begin(), recorded.end(), [](const Recorded& a, const Recorded& b) {
+        return a.key != b.key ? a.key < b.key : a.writer < b.writer;
+    });
+    auto log = em.GetBuffer<Log>(logEntity);
+    ASSERT_EQ(log.Length(), 30);
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(log[i].key, recorded[size_t(i)].key) << i;
+        EXPECT_EQ(log[i].step, recorded[size_t(i)].step) << i;
+    }
 }
