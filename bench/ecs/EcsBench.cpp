@@ -262,6 +262,25 @@ void BM_PlaybackBattleShots(benchmark::State& state) {
     state.counters["ns/command"] = benchmark::Counter(double(Weapons * 8), benchmark::Counter::kIsIterationInvariantRate |
                                                                               benchmark::Counter::kInvert);
 }
+
+// The recording side of the same frame, on every worker: instantiates and sets from a parallel job.
+void BM_RecordShotsParallel(benchmark::State& state) {
+    constexpr int Weapons = 3000;
+    JobSystem::SetWorkerCount(0);
+    EntityManager em;
+    const Entity shell = em.CreateEntity<Prefab, ShotPose, ShotFlight>();
+    for (auto _ : state) {
+        EntityCommandBuffer ecb;
+        auto writer = ecb.AsParallelWriter();
+        JobSystem::ParallelFor(Weapons, [&writer, shell](int w) {
+            const ShotPose pose{{float(w)}};
+            for (int k = 0; k < 3; ++k) writer.SetComponent(w, writer.Instantiate(w, shell), pose);
+        });
+        benchmark::DoNotOptimize(ecb.IsEmpty());
+    }
+    state.counters["ns/command"] = benchmark::Counter(double(Weapons * 6), benchmark::Counter::kIsIterationInvariantRate |
+                                                                              benchmark::Counter::kInvert);
+}
 }  // namespace
 
 BENCHMARK(BM_UpdateSerial)->Unit(benchmark::kMillisecond);
@@ -274,4 +293,5 @@ BENCHMARK(BM_AddRemovePlainArrays)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddRemoveComponentByQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlaybackInstantiateAndSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlaybackBattleShots)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordShotsParallel)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_MAIN();

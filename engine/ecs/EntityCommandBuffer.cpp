@@ -29,6 +29,15 @@ struct Command {
 struct EntityCommandBuffer::Stream {
     std::vector<Command> commands;
     std::vector<std::byte> payload;
+    int32_t number = -1;  // for its deferred entities; taken on the first instantiate
+    int32_t deferredCount = 0;
+
+    void Clear() {
+        commands.clear();
+        payload.clear();
+        number = -1;
+        deferredCount = 0;
+    }
 };
 
 struct EntityCommandBuffer::Impl {
@@ -54,6 +63,7 @@ struct EntityCommandBuffer::Impl {
     std::vector<Ref> order;
     std::vector<Stream*> streamList;
     std::vector<Entity> deferred;
+    std::vector<size_t> deferredBase;  // by stream number: where its deferred entities start
     std::vector<Entity> destroys;
     std::vector<std::byte> scratch;
 
@@ -95,10 +105,7 @@ EntityCommandBuffer::EntityCommandBuffer() {
 }
 
 EntityCommandBuffer::~EntityCommandBuffer() {
-    for (Stream& s : impl_->streams) {
-        s.commands.clear();
-        s.payload.clear();
-    }
+    for (Stream& s : impl_->streams) s.Clear();
     Impl::Pool& pool = Impl::SharedPool();
     std::lock_guard<std::mutex> lock(pool.mutex);
     if (pool.free.size() < Impl::Pool::Limit) pool.free.push_back(std::move(impl_));
@@ -119,20 +126,26 @@ bool EntityCommandBuffer::IsEmpty() const {
     return true;
 }
 
-void EntityCommandBuffer::ParallelWriter::Record(int sortKey, Op op, Entity e, TypeIndex type,
-                                                 std::span<const std::byte> payload) {
-    Stream& stream = buffer_->LocalStream();
-    Command cmd{sortKey, phase_, uint32_t(stream.commands.size()), op, type, e,
+void EntityCommandBuffer::ParallelWriter::RecordTo(Stream& stream, int sortKey, uint32_t phase, Op op, Entity e,
+                                                   TypeIndex type, std::span<const std::byte> payload) {
+    Command cmd{sortKey, phase, uint32_t(stream.commands.size()), op, type, e,
                 uint32_t(stream.payload.size()), uint32_t(payload.size())};
     stream.payload.insert(stream.payload.end(), payload.begin(), payload.end());
     stream.commands.push_back(cmd);
 }
 
+void EntityCommandBuffer::ParallelWriter::Record(int sortKey, Op op, Entity e, TypeIndex type,
+                                                 std::span<const std::byte> payload) {
+    RecordTo(buffer_->LocalStream(), sortKey, phase_, op, e, type, payload);
+}
+
 Entity EntityCommandBuffer::ParallelWriter::Instantiate(int sortKey, Entity prefab) {
-    int32_t id = buffer_->nextDeferred_.fetch_add(1);
-    Entity deferred{-(id + 1), 0};
+    Stream& stream = buffer_->LocalStream();
+    if (stream.number < 0) stream.number = buffer_->nextStreamNumber_.fetch_add(1);
+    Entity deferred{-(++stream.deferredCount), stream.number};
     // The prefab rides in the payload; the target names the deferred entity to bind.
-    Record(sortKey, Op::Instantiate, deferred, 0, {reinterpret_cast<const std::byte*>(&prefab), sizeof(Entity)});
+    RecordTo(stream, sortKey, phase_, Op::Instantiate, deferred, 0,
+             {reinterpret_cast<const std::byte*>(&prefab), sizeof(Entity)});
     return deferred;
 }
 
@@ -154,12 +167,23 @@ void EntityCommandBuffer::Playback(EntityManager& manager) {
     // Commands recorded on one thread with one writer are often in order already.
     if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
 
+    // Each stream's deferred entities get their places in one list, streams in number order.
+    std::vector<size_t>& base = impl_->deferredBase;
+    base.assign(size_t(nextStreamNumber_.load()) + 1, 0);
+    for (const Stream* s : streams)
+        if (s->number >= 0) base[size_t(s->number) + 1] = size_t(s->deferredCount);
+    for (size_t k = 1; k < base.size(); ++k) base[k] += base[k - 1];
     std::vector<Entity>& deferred = impl_->deferred;
-    deferred.assign(size_t(nextDeferred_.load()), Entity::Null());
+    deferred.assign(base.back(), Entity::Null());
+    auto deferredSlot = [&](Entity e) -> Entity* {
+        const size_t stream = size_t(uint32_t(e.Version)), n = size_t(-int64_t(e.Index) - 1);
+        if (stream + 1 >= base.size() || base[stream] + n >= base[stream + 1]) return nullptr;
+        return &deferred[base[stream] + n];
+    };
     auto resolve = [&](Entity e) {
         if (e.Index < 0) {
-            size_t id = size_t(-e.Index - 1);
-            return id < deferred.size() ? deferred[id] : Entity::Null();
+            const Entity* slot = deferredSlot(e);
+            return slot ? *slot : Entity::Null();
         }
         return e;
     };
@@ -201,7 +225,7 @@ void EntityCommandBuffer::Playback(EntityManager& manager) {
         if (c.op == Op::Instantiate) {
             Entity prefab;
             std::memcpy(&prefab, stream.payload.data() + c.payloadOffset, sizeof(Entity));
-            deferred[size_t(-c.target.Index - 1)] = manager.Instantiate(resolve(prefab));
+            *deferredSlot(c.target) = manager.Instantiate(resolve(prefab));
             continue;
         }
         Entity target = resolve(c.target);
@@ -241,11 +265,8 @@ void EntityCommandBuffer::Playback(EntityManager& manager) {
         }
     }
     flushDestroys();
-    for (Stream& s : impl_->streams) {
-        s.commands.clear();
-        s.payload.clear();
-    }
-    nextDeferred_.store(0);
+    for (Stream& s : impl_->streams) s.Clear();
+    nextStreamNumber_.store(0);
 }
 
 }  // namespace eng

@@ -165,3 +165,41 @@ TEST(EntityCommandBuffer, PlaysBackBySignedKeyThenWriterThenRecordingOrder) {
         EXPECT_EQ(log[i].step, recorded[size_t(i)].step) << i;
     }
 }
+
+struct CopyJob {
+    EntityCommandBuffer::ParallelWriter ECB;
+    Entity prefab;
+    void Execute(Entity e, SortKey key, const Counter& c) {
+        Entity copy = ECB.Instantiate(key, prefab);
+        ECB.SetComponent(key, copy, c);
+        ECB.AddComponent(key, e, Link{copy});  // stores the deferred handle
+    }
+};
+
+// Deferred entities made on many threads at once each bind to their own copy.
+TEST(EntityCommandBuffer, DeferredEntitiesFromManyThreadsBindToTheirOwnCopies) {
+    for (int workers : {1, 15}) {
+        JobSystem::SetWorkerCount(workers);
+        EntityManager em;
+        Entity prefab = em.CreateEntity<Prefab, Counter>();
+        for (int i = 0; i < 2000; ++i) em.SetComponentData(em.CreateEntity<Counter>(), Counter{i});
+        auto query = QueryBuilder().WithAll<Counter>().Build(em);
+        EntityCommandBuffer ecb;
+        CopyJob job{ecb.AsParallelWriter(), prefab};
+        ScheduleParallel(job, query);
+        ecb.Playback(em);
+        auto linked = QueryBuilder().WithAll<Counter, Link>().Build(em).ToEntityArray();
+        ASSERT_EQ(linked.size(), 2000u) << "workers " << workers;
+        std::vector<Entity> copies;
+        for (Entity e : linked) {
+            Entity copy = em.GetComponentData<Link>(e).other;
+            ASSERT_TRUE(em.Exists(copy));
+            EXPECT_FALSE(em.HasComponent<Link>(copy));
+            EXPECT_EQ(em.GetComponentData<Counter>(copy).value, em.GetComponentData<Counter>(e).value);
+            copies.push_back(copy);
+        }
+        std::sort(copies.begin(), copies.end());
+        EXPECT_EQ(std::adjacent_find(copies.begin(), copies.end()), copies.end());
+    }
+    JobSystem::SetWorkerCount(0);
+}
