@@ -45,6 +45,10 @@ ArchetypeEdge& Archetype::SetRemoveEdge(TypeIndex t, Archetype* target) {
     return removeEdges_[t];
 }
 
+ArchetypeEdge& Archetype::SetJumpEdge(Archetype* target) {
+    return jumpEdges_.emplace_back(ArchetypeEdge{target, PlanMove(*this, *target)});
+}
+
 const ArchetypeClone& Archetype::SetClonePlan(Archetype* target) {
     auto plan = std::make_unique<ArchetypeClone>();
     plan->target = target;

@@ -175,6 +175,15 @@ public:
         lastRemoveEdge_ = edge;
     }
 
+    // Cached moves straight to an archetype several changes away (a dying unit losing its
+    // collider, weapon and turning at once); nullptr until first used.
+    ArchetypeEdge* JumpEdge(Archetype* target) {
+        for (ArchetypeEdge& edge : jumpEdges_)
+            if (edge.target == target) return &edge;
+        return nullptr;
+    }
+    ArchetypeEdge& SetJumpEdge(Archetype* target);
+
     // Cached instance plan; nullptr until the first instance of an entity of this archetype.
     const ArchetypeClone* ClonePlan() const { return clonePlan_.get(); }
     const ArchetypeClone& SetClonePlan(Archetype* target);
@@ -195,6 +204,7 @@ private:
     std::vector<int> bufferColumns_;
     std::vector<ArchetypeEdge> addEdges_;
     std::vector<ArchetypeEdge> removeEdges_;
+    std::vector<ArchetypeEdge> jumpEdges_;
     std::vector<Chunk*> chunks_;
     Chunk* lastChunk_ = nullptr;  // chunks_.back(), one load nearer for every slot taken
     std::unique_ptr<ArchetypeClone> clonePlan_;

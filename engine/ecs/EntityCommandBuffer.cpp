@@ -64,6 +64,7 @@ struct EntityCommandBuffer::Impl {
     std::vector<Stream*> streamList;
     std::vector<Entity> deferred;
     std::vector<size_t> deferredBase;  // by stream number: where its deferred entities start
+    std::vector<EntityManager::ComponentChange> changes;
     std::vector<Entity> destroys;
     std::vector<std::byte> scratch;
 
@@ -214,9 +215,26 @@ void EntityCommandBuffer::Playback(EntityManager& manager) {
         manager.DestroyEntity(destroys);
         destroys.clear();
     };
-    for (const Ref& r : order) {
-        const Stream& stream = *streams[r.sequenceAndStream & 0xffffffffu];
-        const Command& c = stream.commands[r.sequenceAndStream >> 32];
+    auto streamOf = [&](size_t i) -> const Stream& { return *streams[order[i].sequenceAndStream & 0xffffffffu]; };
+    auto commandOf = [&](size_t i) -> const Command& { return streamOf(i).commands[order[i].sequenceAndStream >> 32]; };
+    // Where a run of adds and removes on one entity, starting at i, ends: no buffers, each type
+    // once (so the changes need no order among themselves beyond dropping companions).
+    std::vector<EntityManager::ComponentChange>& changes = impl_->changes;
+    auto changeRunEnd = [&](size_t i, Entity target) {
+        changes.clear();
+        size_t end = i;
+        for (; end < order.size(); ++end) {
+            const Command& c = commandOf(end);
+            if (c.op != Op::Add && c.op != Op::Remove) break;
+            if (TypeRegistry::Get(c.type).isBuffer || resolve(c.target) != target) break;
+            if (std::any_of(changes.begin(), changes.end(), [&](const auto& ch) { return ch.type == c.type; })) break;
+            changes.push_back({c.type, c.op == Op::Add});
+        }
+        return end;
+    };
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Stream& stream = streamOf(i);
+        const Command& c = commandOf(i);
         if (c.op == Op::Destroy) {
             destroys.push_back(resolve(c.target));
             continue;
@@ -230,6 +248,21 @@ void EntityCommandBuffer::Playback(EntityManager& manager) {
         }
         Entity target = resolve(c.target);
         if (!manager.Exists(target)) continue;
+        // A unit dying loses its collider, weapon and turning at once: one move, not one each.
+        if (c.op == Op::Add || c.op == Op::Remove) {
+            const size_t end = changeRunEnd(i, target);
+            if (end > i + 1) {
+                manager.ChangeComponents(target, changes);
+                for (size_t k = i; k < end; ++k) {
+                    const Command& added = commandOf(k);
+                    const TypeInfo& info = TypeRegistry::Get(added.type);
+                    if (added.op == Op::Add && !info.isTag && added.payloadSize == info.size)
+                        std::memcpy(manager.RawPtr(target, added.type), payload(streamOf(k), added, info), info.size);
+                }
+                i = end - 1;
+                continue;
+            }
+        }
         const TypeInfo& info = TypeRegistry::Get(c.type);
         switch (c.op) {
             case Op::Destroy:  // gathered above

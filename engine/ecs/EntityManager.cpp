@@ -225,6 +225,24 @@ void EntityManager::RemoveComponentByNewEdge(Entity e, TypeIndex t) {
     MoveToArchetype(e, entities_[size_t(e.Index)], *edge);
 }
 
+void EntityManager::ChangeComponents(Entity e, std::span<const ComponentChange> changes) {
+    if (!Info(e)) return;
+    EntityInfo& info = entities_[size_t(e.Index)];
+    Archetype* const source = info.archetype;
+    Archetype* a = source;
+    for (const ComponentChange& change : changes) {
+        if (change.add) {
+            if (!a->Has(change.type)) a = AddEdge(a, change.type).target;
+        } else if (a->Has(change.type)) {
+            if (TypeRegistry::Get(change.type).isManaged) DropManaged(e.Index, change.type);
+            a = RemoveEdge(a, change.type).target;
+        }
+    }
+    if (a == source) return;
+    ArchetypeEdge* jump = source->JumpEdge(a);
+    MoveToArchetype(e, info, jump ? *jump : source->SetJumpEdge(a));
+}
+
 void EntityManager::MoveAllEntities(Archetype* source, Archetype* target) {
     if (source == target) return;
     while (!source->Chunks().empty()) {

@@ -88,6 +88,14 @@ public:
     }
     template <class T>
     void RemoveComponent(Entity e) { RemoveComponent(e, ComponentType<T>::Index()); }
+    // Several adds and removes on one entity, each type named at most once, with one move: the
+    // result of making them one by one in order (companion objects dropped in that order, and the
+    // archetypes on the way made all the same, so later archetypes are made in the same order).
+    struct ComponentChange {
+        TypeIndex type;
+        bool add;
+    };
+    void ChangeComponents(Entity e, std::span<const ComponentChange> changes);
     // Whole-query changes move entities chunk by chunk.
     void AddComponent(const EntityQuery& query, TypeIndex t);
     void RemoveComponent(const EntityQuery& query, TypeIndex t);
