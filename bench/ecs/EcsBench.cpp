@@ -1,5 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/ecs/Ecs.h"
 
 using namespace eng;
@@ -180,6 +183,104 @@ void BM_PlaybackInstantiateAndSet(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+
+// What the battle plays back each frame: every firing weapon instantiates a shell, a muzzle effect
+// and a sound and sets where each starts (one sort key per weapon, recorded by parallel jobs), and
+// the shells of a few frames ago are destroyed. Only the playback is timed.
+struct ShotPose {
+    float m[16] = {};
+};
+struct ShotFlight {
+    float speed = 0, range = 0, damage = 0, age = 0;
+    Entity owner;
+    Entity target;
+};
+struct ShotShape {
+    float points[169] = {};  // about the size of an effect's drawn shapes
+};
+struct ShotSound {
+    float volume = 1, pitch = 1;
+};
+
+void BM_PlaybackBattleShots(benchmark::State& state) {
+    constexpr int Weapons = 500, FramesKept = 6;
+    JobSystem::SetWorkerCount(0);
+    EntityManager em;
+    auto makeTemplate = [&](std::initializer_list<TypeIndex> types) {
+        std::vector<TypeIndex> all(types);
+        all.push_back(ComponentType<Prefab>::Index());
+        Entity e = em.CreateEntity(std::span<const TypeIndex>(all));
+        em.AddBuffer<LinkedEntityGroup>(e).Add(LinkedEntityGroup{{}, e});
+        return e;
+    };
+    const Entity shell = makeTemplate({ComponentType<ShotPose>::Index(), ComponentType<ShotFlight>::Index()});
+    const Entity effect = makeTemplate({ComponentType<ShotPose>::Index(), ComponentType<ShotShape>::Index()});
+    const Entity sound = makeTemplate({ComponentType<ShotPose>::Index(), ComponentType<ShotSound>::Index()});
+    // The rest of the world, so the entity records are spread as in a battle.
+    Archetype* units = em.GetOrCreateArchetype({ComponentType<ShotPose>::Index(), ComponentType<Position>::Index()});
+    for (int i = 0; i < 20'000; ++i) em.CreateEntity(units);
+    std::vector<std::vector<Entity>> frames(FramesKept);
+    auto shells = QueryBuilder().WithAll<ShotFlight>().Build(em);
+    auto effects = QueryBuilder().WithAll<ShotShape>().Build(em);
+    auto sounds = QueryBuilder().WithAll<ShotSound>().Build(em);
+    int frame = 0;
+    struct FireJob {
+        EntityCommandBuffer::ParallelWriter ecb;
+        Entity shell, effect, sound;
+        const Entity* doomed;
+        int doomedCount;
+        float frame;
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<Entity>& old = frames[size_t(frame % FramesKept)];
+        EntityCommandBuffer ecb;
+        FireJob job{ecb.AsParallelWriter(), shell, effect, sound, old.data(), int(old.size()), float(frame)};
+        JobSystem::ParallelFor(Weapons, [&job](int w) {
+            const ShotPose pose{{float(w)}};
+            Entity s = job.ecb.Instantiate(w, job.shell);
+            job.ecb.SetComponent(w, s, pose);
+            job.ecb.SetComponent(w, s, ShotFlight{1, 2, 3, job.frame, {}, {}});
+            job.ecb.SetComponent(w, job.ecb.Instantiate(w, job.effect), pose);
+            job.ecb.SetComponent(w, job.ecb.Instantiate(w, job.sound), pose);
+            if (w < job.doomedCount) job.ecb.DestroyEntity(w, job.doomed[w]);
+        });
+        state.ResumeTiming();
+        ecb.Playback(em);
+        state.PauseTiming();
+        // Effects and sounds go on their own; the shells stay until their frame comes round.
+        old.clear();
+        const auto live = shells.ToEntityArray();
+        const auto flights = shells.ToComponentDataArray<ShotFlight>();
+        for (size_t i = 0; i < live.size(); ++i)
+            if (flights[i].age == float(frame)) old.push_back(live[i]);
+        for (Entity e : effects.ToEntityArray()) em.DestroyEntity(e);
+        for (Entity e : sounds.ToEntityArray()) em.DestroyEntity(e);
+        ++frame;
+        state.ResumeTiming();
+    }
+    state.counters["ns/command"] = benchmark::Counter(double(Weapons * 8), benchmark::Counter::kIsIterationInvariantRate |
+                                                                              benchmark::Counter::kInvert);
+}
+
+// The recording side of the same frame, on every worker: instantiates and sets from a parallel job.
+void BM_RecordShotsParallel(benchmark::State& state) {
+    constexpr int Weapons = 3000;
+    JobSystem::SetWorkerCount(0);
+    EntityManager em;
+    const Entity shell = em.CreateEntity<Prefab, ShotPose, ShotFlight>();
+    for (auto _ : state) {
+        EntityCommandBuffer ecb;
+        auto writer = ecb.AsParallelWriter();
+        JobSystem::ParallelFor(Weapons, [&writer, shell](int w) {
+            const ShotPose pose{{float(w)}};
+            for (int k = 0; k < 3; ++k) writer.SetComponent(w, writer.Instantiate(w, shell), pose);
+        });
+        benchmark::DoNotOptimize(ecb.IsEmpty());
+    }
+    state.counters["ns/command"] = benchmark::Counter(double(Weapons * 6), benchmark::Counter::kIsIterationInvariantRate |
+                                                                              benchmark::Counter::kInvert);
+}
 }  // namespace
 
 BENCHMARK(BM_UpdateSerial)->Unit(benchmark::kMillisecond);
@@ -191,4 +292,6 @@ BENCHMARK(BM_AddRemoveComponent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddRemovePlainArrays)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddRemoveComponentByQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlaybackInstantiateAndSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaybackBattleShots)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordShotsParallel)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_MAIN();

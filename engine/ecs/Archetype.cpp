@@ -12,19 +12,19 @@ namespace eng {
 namespace {
 size_t AlignUp(size_t v, size_t a) { return (v + a - 1) / a * a; }
 
-std::unique_ptr<ArchetypeMove> PlanMove(const Archetype& source, const Archetype& target) {
-    auto move = std::make_unique<ArchetypeMove>();
+ArchetypeMove PlanMove(const Archetype& source, const Archetype& target) {
+    ArchetypeMove move;
     for (int c = 0; c < source.ColumnCount(); ++c) {
         TypeIndex t = source.ColumnType(c);
         int tc = target.ColumnOf(t);
         uint32_t dstOffset = tc >= 0 ? uint32_t(target.ColumnOffset(tc)) : ArchetypeMove::Dropped;
         bool freeBuffer = tc < 0 && TypeRegistry::Get(t).isBuffer;
-        move->source.push_back({uint32_t(source.ColumnOffset(c)), dstOffset, source.ColumnSize(c), freeBuffer});
+        move.source.push_back({uint32_t(source.ColumnOffset(c)), dstOffset, source.ColumnSize(c), freeBuffer});
     }
     for (int c = 0; c < target.ColumnCount(); ++c) {
         const TypeInfo& info = TypeRegistry::Get(target.ColumnType(c));
         if (source.ColumnOf(target.ColumnType(c)) >= 0) continue;
-        move->fresh.push_back({uint32_t(target.ColumnOffset(c)), info.size,
+        move.fresh.push_back({uint32_t(target.ColumnOffset(c)), info.size,
                                static_cast<const std::byte*>(info.defaultValue), info.isBuffer});
     }
     return move;
@@ -43,6 +43,10 @@ ArchetypeEdge& Archetype::SetRemoveEdge(TypeIndex t, Archetype* target) {
     SetLastRemoveEdge(NoType, nullptr);
     removeEdges_[t] = {target, PlanMove(*this, *target)};
     return removeEdges_[t];
+}
+
+ArchetypeEdge& Archetype::SetJumpEdge(Archetype* target) {
+    return jumpEdges_.emplace_back(ArchetypeEdge{target, PlanMove(*this, *target)});
 }
 
 const ArchetypeClone& Archetype::SetClonePlan(Archetype* target) {
@@ -101,6 +105,7 @@ Archetype::SlotRun Archetype::AllocateSlots(int maxCount) {
         chunk->archetype = this;
         chunk->capacity = capacity_;
         chunks_.push_back(chunk);
+        lastChunk_ = chunk;
     }
     int count = std::min(maxCount, chunk->capacity - chunk->count);
     SlotRun run{chunk, chunk->count, count};
@@ -112,6 +117,7 @@ Archetype::SlotRun Archetype::AllocateSlots(int maxCount) {
 void Archetype::ReleaseChunk(Chunk* chunk) {
     // Keep the order of the remaining chunks: queries hand out sort keys in that order.
     chunks_.erase(std::find(chunks_.begin(), chunks_.end(), chunk));
+    lastChunk_ = chunks_.empty() ? nullptr : chunks_.back();
     pool_.Release(chunk);
 }
 

@@ -81,7 +81,7 @@ struct ArchetypeClone {
 // An archetype reached by adding or removing one type, with its move.
 struct ArchetypeEdge {
     Archetype* target = nullptr;
-    std::unique_ptr<ArchetypeMove> move;
+    ArchetypeMove move;  // held in the edge: one pointer fewer between an entity and its move
 };
 
 // A block of entities of one archetype, stored as one array per component (structure of arrays).
@@ -128,8 +128,7 @@ public:
 
     // Appends an uninitialised slot; returns its chunk and index.
     std::pair<Chunk*, int> AllocateSlot() {
-        if (!chunks_.empty()) {
-            Chunk* chunk = chunks_.back();
+        if (Chunk* chunk = lastChunk_) {
             if (chunk->count < chunk->capacity) {
                 ++entityCount_;
                 return {chunk, chunk->count++};
@@ -176,6 +175,15 @@ public:
         lastRemoveEdge_ = edge;
     }
 
+    // Cached moves straight to an archetype several changes away (a dying unit losing its
+    // collider, weapon and turning at once); nullptr until first used.
+    ArchetypeEdge* JumpEdge(Archetype* target) {
+        for (ArchetypeEdge& edge : jumpEdges_)
+            if (edge.target == target) return &edge;
+        return nullptr;
+    }
+    ArchetypeEdge& SetJumpEdge(Archetype* target);
+
     // Cached instance plan; nullptr until the first instance of an entity of this archetype.
     const ArchetypeClone* ClonePlan() const { return clonePlan_.get(); }
     const ArchetypeClone& SetClonePlan(Archetype* target);
@@ -196,7 +204,9 @@ private:
     std::vector<int> bufferColumns_;
     std::vector<ArchetypeEdge> addEdges_;
     std::vector<ArchetypeEdge> removeEdges_;
+    std::vector<ArchetypeEdge> jumpEdges_;
     std::vector<Chunk*> chunks_;
+    Chunk* lastChunk_ = nullptr;  // chunks_.back(), one load nearer for every slot taken
     std::unique_ptr<ArchetypeClone> clonePlan_;
     ArchetypeEdge* lastAddEdge_ = nullptr;
     ArchetypeEdge* lastRemoveEdge_ = nullptr;

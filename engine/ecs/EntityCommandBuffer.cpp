@@ -29,6 +29,15 @@ struct Command {
 struct EntityCommandBuffer::Stream {
     std::vector<Command> commands;
     std::vector<std::byte> payload;
+    int32_t number = -1;  // for its deferred entities; taken on the first instantiate
+    int32_t deferredCount = 0;
+
+    void Clear() {
+        commands.clear();
+        payload.clear();
+        number = -1;
+        deferredCount = 0;
+    }
 };
 
 struct EntityCommandBuffer::Impl {
@@ -41,12 +50,21 @@ struct EntityCommandBuffer::Impl {
     Stream& local() { return streams.local(); }
 #endif
     // Playback's lists, kept with the streams.
+    // One entry per command, compared in place rather than through pointers into the streams:
+    // the sort key (its sign flipped, so it orders as unsigned) above the phase, then the
+    // sequence above the stream's number (a command's sequence is its place in its stream).
     struct Ref {
-        const Command* cmd;
-        Stream* stream;
+        uint64_t keyAndPhase;
+        uint64_t sequenceAndStream;
+        bool operator<(const Ref& o) const {
+            return keyAndPhase != o.keyAndPhase ? keyAndPhase < o.keyAndPhase : sequenceAndStream < o.sequenceAndStream;
+        }
     };
     std::vector<Ref> order;
+    std::vector<Stream*> streamList;
     std::vector<Entity> deferred;
+    std::vector<size_t> deferredBase;  // by stream number: where its deferred entities start
+    std::vector<EntityManager::ComponentChange> changes;
     std::vector<Entity> destroys;
     std::vector<std::byte> scratch;
 
@@ -88,10 +106,7 @@ EntityCommandBuffer::EntityCommandBuffer() {
 }
 
 EntityCommandBuffer::~EntityCommandBuffer() {
-    for (Stream& s : impl_->streams) {
-        s.commands.clear();
-        s.payload.clear();
-    }
+    for (Stream& s : impl_->streams) s.Clear();
     Impl::Pool& pool = Impl::SharedPool();
     std::lock_guard<std::mutex> lock(pool.mutex);
     if (pool.free.size() < Impl::Pool::Limit) pool.free.push_back(std::move(impl_));
@@ -112,20 +127,26 @@ bool EntityCommandBuffer::IsEmpty() const {
     return true;
 }
 
-void EntityCommandBuffer::ParallelWriter::Record(int sortKey, Op op, Entity e, TypeIndex type,
-                                                 std::span<const std::byte> payload) {
-    Stream& stream = buffer_->LocalStream();
-    Command cmd{sortKey, phase_, uint32_t(stream.commands.size()), op, type, e,
+void EntityCommandBuffer::ParallelWriter::RecordTo(Stream& stream, int sortKey, uint32_t phase, Op op, Entity e,
+                                                   TypeIndex type, std::span<const std::byte> payload) {
+    Command cmd{sortKey, phase, uint32_t(stream.commands.size()), op, type, e,
                 uint32_t(stream.payload.size()), uint32_t(payload.size())};
     stream.payload.insert(stream.payload.end(), payload.begin(), payload.end());
     stream.commands.push_back(cmd);
 }
 
+void EntityCommandBuffer::ParallelWriter::Record(int sortKey, Op op, Entity e, TypeIndex type,
+                                                 std::span<const std::byte> payload) {
+    RecordTo(buffer_->LocalStream(), sortKey, phase_, op, e, type, payload);
+}
+
 Entity EntityCommandBuffer::ParallelWriter::Instantiate(int sortKey, Entity prefab) {
-    int32_t id = buffer_->nextDeferred_.fetch_add(1);
-    Entity deferred{-(id + 1), 0};
+    Stream& stream = buffer_->LocalStream();
+    if (stream.number < 0) stream.number = buffer_->nextStreamNumber_.fetch_add(1);
+    Entity deferred{-(++stream.deferredCount), stream.number};
     // The prefab rides in the payload; the target names the deferred entity to bind.
-    Record(sortKey, Op::Instantiate, deferred, 0, {reinterpret_cast<const std::byte*>(&prefab), sizeof(Entity)});
+    RecordTo(stream, sortKey, phase_, Op::Instantiate, deferred, 0,
+             {reinterpret_cast<const std::byte*>(&prefab), sizeof(Entity)});
     return deferred;
 }
 
@@ -135,32 +156,46 @@ void EntityCommandBuffer::ParallelWriter::DestroyEntity(int sortKey, Entity e) {
 
 void EntityCommandBuffer::Playback(EntityManager& manager) {
     using Ref = Impl::Ref;
+    std::vector<Stream*>& streams = impl_->streamList;
+    streams.clear();
+    for (Stream& s : impl_->streams)
+        if (!s.commands.empty()) streams.push_back(&s);
     std::vector<Ref>& order = impl_->order;
     order.clear();
-    for (Stream& s : impl_->streams)
-        for (const Command& c : s.commands) order.push_back({&c, &s});
-    std::sort(order.begin(), order.end(), [](const Ref& a, const Ref& b) {
-        return std::tie(a.cmd->sortKey, a.cmd->phase, a.cmd->sequence) <
-               std::tie(b.cmd->sortKey, b.cmd->phase, b.cmd->sequence);
-    });
+    for (size_t k = 0; k < streams.size(); ++k)
+        for (const Command& c : streams[k]->commands)
+            order.push_back({uint64_t(uint32_t(c.sortKey) ^ 0x80000000u) << 32 | c.phase, uint64_t(c.sequence) << 32 | k});
+    // Commands recorded on one thread with one writer are often in order already.
+    if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
 
+    // Each stream's deferred entities get their places in one list, streams in number order.
+    std::vector<size_t>& base = impl_->deferredBase;
+    base.assign(size_t(nextStreamNumber_.load()) + 1, 0);
+    for (const Stream* s : streams)
+        if (s->number >= 0) base[size_t(s->number) + 1] = size_t(s->deferredCount);
+    for (size_t k = 1; k < base.size(); ++k) base[k] += base[k - 1];
     std::vector<Entity>& deferred = impl_->deferred;
-    deferred.assign(size_t(nextDeferred_.load()), Entity::Null());
+    deferred.assign(base.back(), Entity::Null());
+    auto deferredSlot = [&](Entity e) -> Entity* {
+        const size_t stream = size_t(uint32_t(e.Version)), n = size_t(-int64_t(e.Index) - 1);
+        if (stream + 1 >= base.size() || base[stream] + n >= base[stream + 1]) return nullptr;
+        return &deferred[base[stream] + n];
+    };
     auto resolve = [&](Entity e) {
         if (e.Index < 0) {
-            size_t id = size_t(-e.Index - 1);
-            return id < deferred.size() ? deferred[id] : Entity::Null();
+            const Entity* slot = deferredSlot(e);
+            return slot ? *slot : Entity::Null();
         }
         return e;
     };
     std::vector<std::byte>& scratch = impl_->scratch;
-    auto payload = [&](const Ref& r) -> std::byte* {
-        scratch.assign(r.stream->payload.begin() + r.cmd->payloadOffset,
-                       r.stream->payload.begin() + r.cmd->payloadOffset + r.cmd->payloadSize);
+    auto payload = [&](const Stream& stream, const Command& c, const TypeInfo& info) -> const std::byte* {
+        const std::byte* bytes = stream.payload.data() + c.payloadOffset;
+        if (info.entityOffsets.empty()) return bytes;
         // Values that store deferred entities get the real ones.
-        const TypeInfo& info = TypeRegistry::Get(r.cmd->type);
+        scratch.assign(bytes, bytes + c.payloadSize);
         uint32_t stride = info.isBuffer ? info.elementSize : info.size;
-        if (!info.entityOffsets.empty() && stride > 0) {
+        if (stride > 0) {
             for (size_t base = 0; base + stride <= scratch.size(); base += stride)
                 for (uint32_t off : info.entityOffsets) {
                     Entity ref;
@@ -180,8 +215,26 @@ void EntityCommandBuffer::Playback(EntityManager& manager) {
         manager.DestroyEntity(destroys);
         destroys.clear();
     };
-    for (const Ref& r : order) {
-        const Command& c = *r.cmd;
+    auto streamOf = [&](size_t i) -> const Stream& { return *streams[order[i].sequenceAndStream & 0xffffffffu]; };
+    auto commandOf = [&](size_t i) -> const Command& { return streamOf(i).commands[order[i].sequenceAndStream >> 32]; };
+    // Where a run of adds and removes on one entity, starting at i, ends: no buffers, each type
+    // once (so the changes need no order among themselves beyond dropping companions).
+    std::vector<EntityManager::ComponentChange>& changes = impl_->changes;
+    auto changeRunEnd = [&](size_t i, Entity target) {
+        changes.clear();
+        size_t end = i;
+        for (; end < order.size(); ++end) {
+            const Command& c = commandOf(end);
+            if (c.op != Op::Add && c.op != Op::Remove) break;
+            if (TypeRegistry::Get(c.type).isBuffer || resolve(c.target) != target) break;
+            if (std::any_of(changes.begin(), changes.end(), [&](const auto& ch) { return ch.type == c.type; })) break;
+            changes.push_back({c.type, c.op == Op::Add});
+        }
+        return end;
+    };
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Stream& stream = streamOf(i);
+        const Command& c = commandOf(i);
         if (c.op == Op::Destroy) {
             destroys.push_back(resolve(c.target));
             continue;
@@ -189,24 +242,39 @@ void EntityCommandBuffer::Playback(EntityManager& manager) {
         flushDestroys();
         if (c.op == Op::Instantiate) {
             Entity prefab;
-            std::memcpy(&prefab, r.stream->payload.data() + c.payloadOffset, sizeof(Entity));
-            deferred[size_t(-c.target.Index - 1)] = manager.Instantiate(resolve(prefab));
+            std::memcpy(&prefab, stream.payload.data() + c.payloadOffset, sizeof(Entity));
+            *deferredSlot(c.target) = manager.Instantiate(resolve(prefab));
             continue;
         }
         Entity target = resolve(c.target);
         if (!manager.Exists(target)) continue;
+        // A unit dying loses its collider, weapon and turning at once: one move, not one each.
+        if (c.op == Op::Add || c.op == Op::Remove) {
+            const size_t end = changeRunEnd(i, target);
+            if (end > i + 1) {
+                manager.ChangeComponents(target, changes);
+                for (size_t k = i; k < end; ++k) {
+                    const Command& added = commandOf(k);
+                    const TypeInfo& info = TypeRegistry::Get(added.type);
+                    if (added.op == Op::Add && !info.isTag && added.payloadSize == info.size)
+                        std::memcpy(manager.RawPtr(target, added.type), payload(streamOf(k), added, info), info.size);
+                }
+                i = end - 1;
+                continue;
+            }
+        }
         const TypeInfo& info = TypeRegistry::Get(c.type);
         switch (c.op) {
             case Op::Destroy:  // gathered above
             case Op::Add:
                 manager.AddComponent(target, c.type);
                 if (!info.isTag && c.payloadSize == info.size)
-                    std::memcpy(manager.RawPtr(target, c.type), payload(r), info.size);
+                    std::memcpy(manager.RawPtr(target, c.type), payload(stream, c, info), info.size);
                 break;
             case Op::Set:
                 // Setting needs the component to be there already (as on the template).
                 if (void* dst = manager.RawPtr(target, c.type); dst && !info.isTag)
-                    std::memcpy(dst, payload(r), info.size);
+                    std::memcpy(dst, payload(stream, c, info), info.size);
                 break;
             case Op::Remove:
                 manager.RemoveComponent(target, c.type);
@@ -220,7 +288,8 @@ void EntityCommandBuffer::Playback(EntityManager& manager) {
                 if (header->length + count > header->capacity)
                     detail::GrowBuffer(*header, header->length + count, info.elementSize);
                 if (count > 0)
-                    std::memcpy(header->data + size_t(header->length) * info.elementSize, payload(r), c.payloadSize);
+                    std::memcpy(header->data + size_t(header->length) * info.elementSize, payload(stream, c, info),
+                                c.payloadSize);
                 header->length += count;
                 break;
             }
@@ -229,11 +298,8 @@ void EntityCommandBuffer::Playback(EntityManager& manager) {
         }
     }
     flushDestroys();
-    for (Stream& s : impl_->streams) {
-        s.commands.clear();
-        s.payload.clear();
-    }
-    nextDeferred_.store(0);
+    for (Stream& s : impl_->streams) s.Clear();
+    nextStreamNumber_.store(0);
 }
 
 }  // namespace eng

@@ -21,6 +21,10 @@ public:
     EntityCommandBuffer(const EntityCommandBuffer&) = delete;
     EntityCommandBuffer& operator=(const EntityCommandBuffer&) = delete;
 
+private:
+    struct Stream;  // one thread's commands
+
+public:
     class ParallelWriter {
     public:
         Entity Instantiate(int sortKey, Entity prefab);
@@ -58,6 +62,8 @@ public:
             else return {reinterpret_cast<const std::byte*>(&value), sizeof(T)};
         }
         void Record(int sortKey, Op op, Entity e, TypeIndex type, std::span<const std::byte> payload);
+        static void RecordTo(Stream& stream, int sortKey, uint32_t phase, Op op, Entity e, TypeIndex type,
+                             std::span<const std::byte> payload);
 
         EntityCommandBuffer* buffer_ = nullptr;
         uint32_t phase_ = 0;
@@ -84,14 +90,15 @@ public:
     void Playback(EntityManager& manager);
 
 private:
-    struct Stream;
     Stream& LocalStream();
 
     struct Impl;
     std::unique_ptr<Impl> impl_;
     ParallelWriter main_;
     std::atomic<uint32_t> nextPhase_{1};
-    std::atomic<int32_t> nextDeferred_{0};
+    // Deferred entities are numbered per stream ({-(n + 1), stream number}), so threads
+    // instantiating at once share no counter; a stream takes its number on its first instantiate.
+    std::atomic<int32_t> nextStreamNumber_{0};
 };
 
 }  // namespace eng

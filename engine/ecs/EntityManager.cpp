@@ -9,6 +9,8 @@ namespace eng {
 
 namespace {
 
+constexpr size_t SlotPrefetchAhead = 4;
+
 void InitColumnValue(std::byte* dst, const TypeInfo& info) {
     if (info.isBuffer) {
         new (dst) BufferHeader{};
@@ -126,6 +128,10 @@ Entity EntityManager::AllocateEntity(Archetype* archetype) {
     if (!freeSlots_.empty()) {
         index = freeSlots_.back();
         freeSlots_.pop_back();
+        // Slots are reused in this order: ask for the record a few creations ahead, so a run of
+        // them (a frame's shots and effects, played back) does not wait on each cold record.
+        if (freeSlots_.size() >= SlotPrefetchAhead)
+            __builtin_prefetch(&entities_[size_t(freeSlots_[freeSlots_.size() - SlotPrefetchAhead])], 1);
     } else {
         index = static_cast<int32_t>(entities_.size());
         entities_.emplace_back();
@@ -195,11 +201,10 @@ std::vector<Entity> EntityManager::GetAllEntities() const {
     return result;
 }
 
-void EntityManager::MoveToArchetype(Entity e, const ArchetypeEdge& edge) {
-    EntityInfo& info = entities_[size_t(e.Index)];
+void EntityManager::MoveToArchetype(Entity e, EntityInfo& info, const ArchetypeEdge& edge) {
     Archetype* source = info.archetype;
     Archetype* target = edge.target;
-    const ArchetypeMove& move = *edge.move;
+    const ArchetypeMove& move = edge.move;
     Chunk* srcChunk = info.chunk;
     const size_t srcIndex = size_t(info.index);
     const size_t last = size_t(srcChunk->count - 1);
@@ -239,18 +244,18 @@ void EntityManager::MoveToArchetype(Entity e, const ArchetypeEdge& edge) {
     info.index = int(dstIndex);
 }
 
-void EntityManager::AddComponent(Entity e, TypeIndex t) {
+void EntityManager::AddComponentByNewEdge(Entity e, TypeIndex t) {
     const EntityInfo* info = Info(e);
     if (!info) return;
     Archetype* a = info->archetype;
-    if (ArchetypeEdge* last = a->LastAddEdge(t)) return MoveToArchetype(e, *last);
+    if (ArchetypeEdge* last = a->LastAddEdge(t)) return MoveToArchetype(e, entities_[size_t(e.Index)], *last);
     if (a->Has(t)) return;
     ArchetypeEdge& edge = AddEdge(a, t);
     a->SetLastAddEdge(t, &edge);
-    MoveToArchetype(e, edge);
+    MoveToArchetype(e, entities_[size_t(e.Index)], edge);
 }
 
-void EntityManager::RemoveComponent(Entity e, TypeIndex t) {
+void EntityManager::RemoveComponentByNewEdge(Entity e, TypeIndex t) {
     const EntityInfo* info = Info(e);
     if (!info) return;
     Archetype* a = info->archetype;
@@ -261,7 +266,25 @@ void EntityManager::RemoveComponent(Entity e, TypeIndex t) {
         a->SetLastRemoveEdge(t, edge);
     }
     if (!a->ManagedTypes().empty() && TypeRegistry::Get(t).isManaged) DropManaged(e.Index, t);
-    MoveToArchetype(e, *edge);
+    MoveToArchetype(e, entities_[size_t(e.Index)], *edge);
+}
+
+void EntityManager::ChangeComponents(Entity e, std::span<const ComponentChange> changes) {
+    if (!Info(e)) return;
+    EntityInfo& info = entities_[size_t(e.Index)];
+    Archetype* const source = info.archetype;
+    Archetype* a = source;
+    for (const ComponentChange& change : changes) {
+        if (change.add) {
+            if (!a->Has(change.type)) a = AddEdge(a, change.type).target;
+        } else if (a->Has(change.type)) {
+            if (TypeRegistry::Get(change.type).isManaged) DropManaged(e.Index, change.type);
+            a = RemoveEdge(a, change.type).target;
+        }
+    }
+    if (a == source) return;
+    ArchetypeEdge* jump = source->JumpEdge(a);
+    MoveToArchetype(e, info, jump ? *jump : source->SetJumpEdge(a));
 }
 
 void EntityManager::MoveAllEntities(Archetype* source, Archetype* target) {

@@ -61,7 +61,14 @@ public:
     template <class T>
     bool HasBuffer(Entity e) const { return HasComponent<T>(e); }
 
-    void AddComponent(Entity e, TypeIndex t);
+    // Inline up to the move: an entity taking the same edge as the one before it (a system adding
+    // a tag to each entity of a kind) goes straight to the move.
+    void AddComponent(Entity e, TypeIndex t) {
+        if (!Info(e)) return;
+        EntityInfo& info = entities_[size_t(e.Index)];
+        if (ArchetypeEdge* last = info.archetype->LastAddEdge(t)) return MoveToArchetype(e, info, *last);
+        AddComponentByNewEdge(e, t);
+    }
     template <class T>
     void AddComponent(Entity e) { AddComponent(e, ComponentType<T>::Index()); }
     // Adds T with a value, or sets it when the entity has it already.
@@ -70,9 +77,25 @@ public:
         AddComponent<T>(e);
         if constexpr (!IsTagType<T>) *Ptr<T>(e) = value;
     }
-    void RemoveComponent(Entity e, TypeIndex t);
+    void RemoveComponent(Entity e, TypeIndex t) {
+        if (!Info(e)) return;
+        EntityInfo& info = entities_[size_t(e.Index)];
+        Archetype* a = info.archetype;
+        // With companion objects, the slow path drops the removed type's object first.
+        ArchetypeEdge* last = a->ManagedTypes().empty() ? a->LastRemoveEdge(t) : nullptr;
+        if (last) return MoveToArchetype(e, info, *last);
+        RemoveComponentByNewEdge(e, t);
+    }
     template <class T>
     void RemoveComponent(Entity e) { RemoveComponent(e, ComponentType<T>::Index()); }
+    // Several adds and removes on one entity, each type named at most once, with one move: the
+    // result of making them one by one in order (companion objects dropped in that order, and the
+    // archetypes on the way made all the same, so later archetypes are made in the same order).
+    struct ComponentChange {
+        TypeIndex type;
+        bool add;
+    };
+    void ChangeComponents(Entity e, std::span<const ComponentChange> changes);
     // Whole-query changes move entities chunk by chunk.
     void AddComponent(const EntityQuery& query, TypeIndex t);
     void RemoveComponent(const EntityQuery& query, TypeIndex t);
@@ -188,7 +211,9 @@ public:
 
 private:
     Entity AllocateEntity(Archetype* archetype);
-    void MoveToArchetype(Entity e, const ArchetypeEdge& edge);
+    void MoveToArchetype(Entity e, EntityInfo& info, const ArchetypeEdge& edge);
+    void AddComponentByNewEdge(Entity e, TypeIndex t);
+    void RemoveComponentByNewEdge(Entity e, TypeIndex t);
     void MoveAllEntities(Archetype* source, Archetype* target);
     // Copies one entity by its archetype's plan (ClonePlanOf).
     Entity CloneEntity(Entity source, const ArchetypeClone& plan);
