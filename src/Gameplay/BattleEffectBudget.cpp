@@ -10,6 +10,8 @@
 #include "Combat/WeaponComponent.h"
 #include "Death/VFX/DeadVFXBufferComponent.h"
 #include "Shells/ShellComponent.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSourceStartedTag.h"
 #include "engine/ecs/EntityQuery.h"
 #include "engine/navigation/AgentShape.h"
 #include "engine/physics/PhysicsCollider.h"
@@ -68,4 +70,8 @@ void BattleEffectBudget::Reserve(eng::EntityManager& em) {
     em.PrepareChangesFor(living, wrecked);
     em.PrepareChangesFor({{}, {}, {eng::ComponentType<WeaponComponent>::Index(), eng::ComponentType<RotationComponent>::Index()}},
                          disarmed);
+    // And where a sound goes as it starts, with room in its chunk list for the sounds at their peak.
+    const eng::TypeIndex started = eng::ComponentType<eng::AudioSourceStartedTag>::Index();
+    const Change starts[] = {{started, true}};
+    em.PrepareChangesFor({{eng::ComponentType<eng::Managed<eng::AudioSource>>::Index()}, {started}}, starts);
 }
