@@ -18,6 +18,10 @@ void AudioSourceStartSystem::OnUpdate() {
     const double now = Time().ElapsedTime;
     // One-shot sounds whose clip has played are done with.
     finished_.clear();
+    // Room for every one-shot to end at once, taken in doubles as their number climbs rather than
+    // whenever more end in one update than ever before.
+    if (const size_t playing = size_t(oneShots_.CalculateEntityCount()); finished_.capacity() < playing)
+        finished_.reserve(2 * playing);
     const TypeIndex oneShot = ComponentType<AudioSourceOneShot>::Index();
     oneShots_.ForEachChunk([&](Chunk& chunk, int) {
         const auto* ends = reinterpret_cast<const AudioSourceOneShot*>(chunk.Column(chunk.archetype->ColumnOf(oneShot)));

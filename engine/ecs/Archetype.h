@@ -119,12 +119,18 @@ public:
     size_t ColumnOffset(int column) const { return columnOffsets_[column]; }
     int ChunkCapacity() const { return capacity_; }
     bool IsPrefab() const { return isPrefab_; }
+    // False for an archetype made ahead (EntityManager::PrepareChanges) until something first
+    // reaches it: queries meet it from then on, as if it had been made then.
+    bool IsListed() const { return listed_; }
+    void SetListed(bool listed) { listed_ = listed; }
     // Its Managed<T> tags (entities with companion objects) and its dynamic-buffer columns.
     const std::vector<TypeIndex>& ManagedTypes() const { return managedTypes_; }
     const std::vector<int>& BufferColumns() const { return bufferColumns_; }
     int EntityCount() const { return entityCount_; }
 
     const std::vector<Chunk*>& Chunks() const { return chunks_; }
+    // Room in the chunk list for `count` chunks, taken now rather than as entities arrive.
+    void ReserveChunkList(size_t count) { chunks_.reserve(count); }
 
     // Appends an uninitialised slot; returns its chunk and index.
     std::pair<Chunk*, int> AllocateSlot() {
@@ -216,6 +222,7 @@ private:
     int capacity_ = 0;
     int entityCount_ = 0;
     bool isPrefab_ = false;
+    bool listed_ = true;
 };
 
 inline std::byte* Chunk::Column(int column) { return data + archetype->ColumnOffset(column); }

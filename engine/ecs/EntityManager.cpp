@@ -23,6 +23,11 @@ void InitColumnValue(std::byte* dst, const TypeInfo& info) {
 
 }  // namespace
 
+struct EntityManager::PreparedRun {
+    EntityQuery matching;
+    std::vector<PreparedChange> changes;
+};
+
 EntityManager::EntityManager() {
     entities_.emplace_back();  // slot 0 is the null entity's
     GetOrCreateArchetype({});
@@ -38,12 +43,59 @@ Archetype* EntityManager::GetOrCreateArchetype(std::vector<TypeIndex> types) {
     std::sort(types.begin(), types.end());
     types.erase(std::unique(types.begin(), types.end()), types.end());
     auto it = archetypeByTypes_.find(types);
-    if (it != archetypeByTypes_.end()) return it->second.get();
+    if (it != archetypeByTypes_.end()) {
+        if (!it->second->IsListed()) List(it->second.get());
+        return it->second.get();
+    }
     auto archetype = std::make_unique<Archetype>(types, chunkPool_);
     Archetype* raw = archetype.get();
     archetypeByTypes_.emplace(std::move(types), std::move(archetype));
     archetypes_.push_back(raw);
+    for (const auto& run : preparedRuns_)
+        if (run->matching.Matches(*raw)) PrepareChanges(raw, run->changes);
     return raw;
+}
+
+void EntityManager::List(Archetype* a) {
+    a->SetListed(true);
+    archetypes_.push_back(a);
+    --unlisted_;
+}
+
+void EntityManager::PrepareChanges(Archetype* from, std::span<const PreparedChange> changes) {
+    Archetype* a = from;
+    for (const PreparedChange& change : changes) {
+        if (change.add == a->Has(change.type)) continue;
+        ArchetypeEdge* edge = change.add ? a->AddEdge(change.type) : a->RemoveEdge(change.type);
+        if (!edge) {
+            std::vector<TypeIndex> types = a->Types();
+            if (change.add) types.push_back(change.type);
+            else types.erase(std::find(types.begin(), types.end(), change.type));
+            std::sort(types.begin(), types.end());
+            Archetype* target;
+            if (auto it = archetypeByTypes_.find(types); it != archetypeByTypes_.end()) {
+                target = it->second.get();
+            } else {
+                auto made = std::make_unique<Archetype>(types, chunkPool_);
+                target = made.get();
+                target->SetListed(false);
+                archetypeByTypes_.emplace(std::move(types), std::move(made));
+                archetypes_.reserve(archetypes_.size() + ++unlisted_);
+            }
+            edge = change.add ? &a->SetAddEdge(change.type, target) : &a->SetRemoveEdge(change.type, target);
+        }
+        a = edge->target;
+    }
+    // Where the run ends (the dead of a kind) may come to hold as many entities as live now.
+    if (a != from) a->ReserveChunkList(size_t(liveCount_) / size_t(a->ChunkCapacity()) + 1);
+}
+
+void EntityManager::PrepareChangesFor(const EntityQueryDesc& matching, std::span<const PreparedChange> changes) {
+    auto run = std::make_unique<PreparedRun>(
+        PreparedRun{EntityQuery(this, matching), std::vector<PreparedChange>(changes.begin(), changes.end())});
+    // Archetypes made ahead are not listed, so the query's list stays as it is meanwhile.
+    for (Archetype* a : run->matching.MatchingArchetypes()) PrepareChanges(a, run->changes);
+    preparedRuns_.push_back(std::move(run));
 }
 
 EntityManager::ManagedStore& EntityManager::ManagedStoreFor(TypeIndex t) {
@@ -63,9 +115,11 @@ void EntityManager::ReserveInstances(std::span<const InstanceBudget> budget) {
     int buffers[BufferStorage::SizeClasses] = {};
     std::vector<int> companions(managed_.size(), 0);
     std::vector<const ManagedSlot*> originals(managed_.size(), nullptr);
+    size_t copies = 0;
     auto addMember = [&](Entity member, int count) {
         const EntityInfo* info = Info(member);
         if (!info) return;
+        copies += size_t(count);
         const Archetype& a = *info->archetype;
         for (int column : a.BufferColumns()) {
             const auto& header = *reinterpret_cast<const BufferHeader*>(
@@ -92,6 +146,9 @@ void EntityManager::ReserveInstances(std::span<const InstanceBudget> budget) {
     }
     for (int k = 0; k < BufferStorage::SizeClasses; ++k)
         if (buffers[k] > 0) BufferStorage::Reserve(k, buffers[k]);
+    // Entity slots for the copies, and room on the free list for every slot to come back to it.
+    entities_.reserve(entities_.size() + size_t(copies));
+    freeSlots_.reserve(entities_.capacity());
     for (size_t s = 0; s < managed_.size(); ++s)
         if (originals[s] && managed_[s].reserve) managed_[s].reserve(originals[s]->object, companions[s]);
 }

@@ -174,6 +174,19 @@ public:
     void ReserveInstances(std::span<const InstanceBudget> budget);
     // At least `freeBlocks` chunk blocks waiting beyond those in use.
     void ReserveChunks(int freeBlocks) { chunkPool_.Reserve(freeBlocks); }
+    // Makes now, at load, the archetypes and edges a run of adds and removes takes from `from`
+    // (a unit dying, say), each change made only where it moves (adding a type the archetype has,
+    // or removing one it lacks, is skipped). Queries meet an archetype made ahead only once
+    // something first reaches it, when it would have been made otherwise: the order they meet
+    // archetypes in, and so every result, stays the same.
+    struct PreparedChange {
+        TypeIndex type;
+        bool add;
+    };
+    void PrepareChanges(Archetype* from, std::span<const PreparedChange> changes);
+    // The same for every archetype the query matches, now and whenever one it matches is made
+    // later (a unit's kind gaining a component as the battle starts, say).
+    void PrepareChangesFor(const EntityQueryDesc& matching, std::span<const PreparedChange> changes);
 
     // --- queries ----------------------------------------------------------------------------
     EntityQuery CreateEntityQuery(const EntityQueryDesc& desc);
@@ -223,13 +236,19 @@ private:
     Archetype* WithoutType(Archetype* a, TypeIndex t);
     // The cached edge (and its move) for a type the archetype lacks, or has; made on first use.
     ArchetypeEdge& AddEdge(Archetype* a, TypeIndex t) {
-        if (ArchetypeEdge* edge = a->AddEdge(t)) return *edge;
+        if (ArchetypeEdge* edge = a->AddEdge(t)) return Reached(*edge);
         return MakeAddEdge(a, t);
     }
     ArchetypeEdge& RemoveEdge(Archetype* a, TypeIndex t) {
-        if (ArchetypeEdge* edge = a->RemoveEdge(t)) return *edge;
+        if (ArchetypeEdge* edge = a->RemoveEdge(t)) return Reached(*edge);
         return MakeRemoveEdge(a, t);
     }
+    // An edge made ahead may lead to an archetype nothing has reached yet: it is listed now.
+    ArchetypeEdge& Reached(ArchetypeEdge& edge) {
+        if (!edge.target->IsListed()) List(edge.target);
+        return edge;
+    }
+    void List(Archetype* a);
     ArchetypeEdge& MakeAddEdge(Archetype* a, TypeIndex t);
     ArchetypeEdge& MakeRemoveEdge(Archetype* a, TypeIndex t);
 
@@ -262,6 +281,9 @@ private:
     int liveCount_ = 0;
     std::map<std::vector<TypeIndex>, std::unique_ptr<Archetype>> archetypeByTypes_;
     std::vector<Archetype*> archetypes_;
+    size_t unlisted_ = 0;  // archetypes made ahead and not reached yet; archetypes_ has room for them
+    struct PreparedRun;
+    std::vector<std::unique_ptr<PreparedRun>> preparedRuns_;
     std::vector<ManagedStore> managed_;
     std::vector<Archetype*> querySources_;
     std::vector<int> batchRows_;

@@ -21,6 +21,9 @@ bool EntityQuery::Matches(const Archetype& a) const {
 const std::vector<Archetype*>& EntityQuery::MatchingArchetypes() const {
     // Archetypes are never destroyed, so only the newly created ones need testing.
     const auto& all = manager_->Archetypes();
+    // Room from the first scan for every archetype the manager has room for (those made ahead
+    // included), so one reached mid-battle does not grow the list.
+    if (scanned_ == 0) matches_.reserve(all.capacity());
     for (; scanned_ < all.size(); ++scanned_) {
         if (Matches(*all[scanned_])) matches_.push_back(all[scanned_]);
     }

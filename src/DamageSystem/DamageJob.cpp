@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ecs/ThreadPool.h"
+
 float DamageJob::DamageAfterArmor(float damage, float penetration, const ArmorComponent* armor) {
     if (!armor) return damage;
     const float ratio = penetration / armor->armorValue;
@@ -11,10 +13,12 @@ float DamageJob::DamageAfterArmor(float damage, float penetration, const ArmorCo
     return f <= 1.0f ? damage * f : damage;
 }
 
-void DamageJob::DamageVictim(eng::Entity victim, const ShellComponent& shell, std::vector<Hit>& hits) const {
+void DamageJob::DamageVictim(eng::Entity victim, const ShellComponent& shell, std::vector<Hit>& hits,
+                             size_t first) const {
     if (!entitiesWithHealth.HasComponent(victim) || deadEntities.HasComponent(victim)) return;
     // One shell damages a victim once, however often its splash lists it.
-    if (std::any_of(hits.begin(), hits.end(), [&](const Hit& h) { return h.victim == victim; })) return;
+    if (std::any_of(hits.begin() + std::ptrdiff_t(first), hits.end(), [&](const Hit& h) { return h.victim == victim; }))
+        return;
     ArmorComponent armor;
     const bool armored = armoredEntities.TryGetComponent(victim, armor);
     const float amount = DamageAfterArmor(shell.damage, shell.penetration, armored ? &armor : nullptr);
@@ -24,8 +28,10 @@ void DamageJob::DamageVictim(eng::Entity victim, const ShellComponent& shell, st
 
 void DamageJob::Execute(eng::Entity entity, eng::SortKey sortKey, ShellComponent& shell,
                         const eng::LocalToWorld& transform) {
-    std::vector<Hit>& hits = (*hitsByShell)[size_t(sortKey.Value)];
-    hits.clear();  // the slot holds the hits of an earlier update
+    const int worker = eng::ThreadPool::CurrentWorkerIndex();
+    std::vector<Hit>& hits = hitsByWorker[worker];
+    HitRun& run = (*hitsByShell)[size_t(sortKey.Value)];
+    run = {worker, uint32_t(hits.size()), 0};  // the slots hold an earlier update's run and impact
     Impact& impact = impacts[size_t(sortKey.Value)];
     impact.hit = false;
     const eng::float3 position = transform.Position();
@@ -51,10 +57,11 @@ void DamageJob::Execute(eng::Entity entity, eng::SortKey sortKey, ShellComponent
             return room;
         }();
         physicsWorld->OverlapSphere(hit.Position, shell.splashRadius, bodies);
-        for (const eng::OverlapHit& body : bodies) DamageVictim(body.Entity, shell, hits);
+        for (const eng::OverlapHit& body : bodies) DamageVictim(body.Entity, shell, hits, run.first);
     } else {
-        DamageVictim(hit.Entity, shell, hits);
+        DamageVictim(hit.Entity, shell, hits, run.first);
     }
+    run.count = uint32_t(hits.size()) - run.first;
 
     // The effect stands where the shell is now, not where it hit.
     impact = {true, entity, shell.haveVfxEffect ? shell.VfxPrefab : eng::Entity::Null(),

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "Combat/ArmorComponent.h"
@@ -29,10 +30,19 @@ struct DamageJob {
     eng::ComponentLookup<HealthComponent> entitiesWithHealth;
     eng::ComponentLookup<DeadTag> deadEntities;
     eng::ComponentLookup<ArmorComponent> armoredEntities;
-    // Per sort key, the hits of that shell; each execution empties and writes only its own slot,
-    // and the system applies them in sort-key order so that every hit counts whatever the thread
-    // count. Slots past the query's count are left alone.
-    std::vector<std::vector<Hit>>* hitsByShell = nullptr;
+    // Where one shell's hits of this update lie: a run of its worker's list.
+    struct HitRun {
+        int worker = 0;
+        uint32_t first = 0, count = 0;
+    };
+    // Per sort key, the run of that shell's hits; each execution writes only its own slot, and the
+    // system applies them in sort-key order so that every hit counts whatever the thread count.
+    // Slots past the query's count are left alone. The hits themselves go to the list of the
+    // worker that tested the shell (hitsByWorker[worker], emptied by the system before each
+    // update): a blast hitting a crowd grows one list that keeps its capacity, not a slot whose
+    // shell is gone the next update.
+    std::vector<HitRun>* hitsByShell = nullptr;
+    std::vector<Hit>* hitsByWorker = nullptr;
     // Per sort key, the shell's impact of this update; each execution writes only its own. The
     // system carries them out after the hits, in sort-key order: the order a command buffer would
     // have played them back in.
@@ -47,5 +57,6 @@ struct DamageJob {
     static void CarryOut(eng::EntityManager& em, const Impact& impact);
 
 private:
-    void DamageVictim(eng::Entity victim, const ShellComponent& shell, std::vector<Hit>& hits) const;
+    // Adds the victim's hit to `hits` unless the shell's hits so far (from `first` on) name it.
+    void DamageVictim(eng::Entity victim, const ShellComponent& shell, std::vector<Hit>& hits, size_t first) const;
 };

@@ -1,9 +1,11 @@
 #include "DamageSystem/DamageSystem.h"
 
 #include <cmath>
+#include <span>
 
 #include "DamageSystem/DamageJob.h"
 #include "Shells/ShellComponent.h"
+#include "engine/ecs/ThreadPool.h"
 #include "engine/physics/Physics.h"
 #include "engine/transforms/TransformComponents.h"
 
@@ -13,6 +15,9 @@ void DamageSystem::OnCreate() {
     entitiesWithHealth = eng::ComponentLookup<HealthComponent>(em);
     deadEntities = eng::ComponentLookup<DeadTag>(em);
     armoredEntities = eng::ComponentLookup<ArmorComponent>(em);
+    // Room on every worker for a few crowded blasts at once from the start.
+    hitsByWorker.resize(size_t(eng::ThreadPool::MaxWorkers));
+    for (std::vector<DamageJob::Hit>& hits : hitsByWorker) hits.reserve(1024);
 }
 
 void DamageSystem::OnUpdate() {
@@ -21,23 +26,26 @@ void DamageSystem::OnUpdate() {
     deadEntities.Update(em);
     armoredEntities.Update(em);
 
-    // Slots keep their capacity from update to update; each execution empties its own. New slots
-    // get room for a few hits at once, so a slot's first hit does not allocate mid-battle.
+    // The lists keep their capacity from update to update; each execution writes its own slot.
     const size_t shells = size_t(shellQuery.CalculateEntityCount());
-    for (size_t k = hitsByShell.size(); k < shells; ++k) hitsByShell.emplace_back().reserve(4);
+    if (hitsByShell.size() < shells) hitsByShell.resize(shells);
     if (impacts.size() < shells) impacts.resize(shells);
-    DamageJob job{&eng::GetPhysicsWorld(GetWorld()), entitiesWithHealth, deadEntities, armoredEntities, &hitsByShell,
-                  impacts.data()};
+    for (std::vector<DamageJob::Hit>& hits : hitsByWorker) hits.clear();
+    DamageJob job{&eng::GetPhysicsWorld(GetWorld()), entitiesWithHealth, deadEntities, armoredEntities,
+                  &hitsByShell, hitsByWorker.data(), impacts.data()};
     eng::ScheduleParallel(job, shellQuery);
 
     // Every hit of this update is taken, in sort-key order, so several hits on one victim add up
     // and the result does not depend on how the shells were spread over the workers.
-    for (size_t k = 0; k < shells; ++k)
-        for (const DamageJob::Hit& hit : hitsByShell[k]) {
+    for (size_t k = 0; k < shells; ++k) {
+        const DamageJob::HitRun& run = hitsByShell[k];
+        const DamageJob::Hit* hits = hitsByWorker[size_t(run.worker)].data() + run.first;
+        for (const DamageJob::Hit& hit : std::span<const DamageJob::Hit>(hits, run.count)) {
             HealthComponent* health = em.GetComponentPtr<HealthComponent>(hit.victim);
             const float next = health->currentHealth - hit.amount;
             if (!std::isnan(next)) health->currentHealth = next;
         }
+    }
     for (size_t k = 0; k < shells; ++k)
         if (impacts[k].hit) DamageJob::CarryOut(em, impacts[k]);
 }

@@ -24,7 +24,8 @@ private:
     eng::ComponentLookup<HealthComponent> entitiesWithHealth;
     eng::ComponentLookup<DeadTag> deadEntities;
     eng::ComponentLookup<ArmorComponent> armoredEntities;
-    // Per shell of the query, its hits of this update (see DamageJob).
-    std::vector<std::vector<DamageJob::Hit>> hitsByShell;
+    // Per shell of the query, where its hits of this update lie; per worker, the hits (see DamageJob).
+    std::vector<DamageJob::HitRun> hitsByShell;
+    std::vector<std::vector<DamageJob::Hit>> hitsByWorker;
     std::vector<DamageJob::Impact> impacts;  // per shell of the query, kept for its capacity
 };

@@ -5,10 +5,16 @@
 
 #include "Audio/ECS/OnDeadAudioPlayComponent.h"
 #include "Combat/DeadTag.h"
+#include "Combat/HealthComponent.h"
+#include "Combat/RotationComponent.h"
 #include "Combat/WeaponComponent.h"
 #include "Death/VFX/DeadVFXBufferComponent.h"
 #include "Shells/ShellComponent.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSourceStartedTag.h"
 #include "engine/ecs/EntityQuery.h"
+#include "engine/navigation/AgentShape.h"
+#include "engine/physics/PhysicsCollider.h"
 
 void BattleEffectBudget::Reserve(eng::EntityManager& em) {
     std::vector<eng::EntityManager::InstanceBudget> budget;
@@ -46,4 +52,26 @@ void BattleEffectBudget::Reserve(eng::EntityManager& em) {
     // chunk, and effects fill chunks of their own: a battle with everyone in reach used up to
     // 45 % more chunks than at its start. Blocks not yet handed out take no resident memory.
     em.ReserveChunks(em.GetChunkPool().BlocksInUse() / 2);
+
+    // The archetypes a unit passes through as it dies (DieJob), made ahead for every kind of living
+    // unit and turret rather than at each kind's first death. A wreck keeps its collider and agent.
+    using Change = eng::EntityManager::PreparedChange;
+    auto remove = [](eng::TypeIndex t) { return Change{t, false}; };
+    const Change dies[] = {remove(eng::ComponentType<eng::PhysicsCollider>::Index()),
+                           remove(eng::ComponentType<eng::AgentShape>::Index()),
+                           remove(eng::ComponentType<WeaponComponent>::Index()),
+                           remove(eng::ComponentType<RotationComponent>::Index()),
+                           {eng::ComponentType<DeadTag>::Index(), true}};
+    const Change wrecked[] = {dies[2], dies[3], dies[4]};
+    const Change disarmed[] = {dies[2], dies[3]};
+    const eng::EntityQueryDesc living = {{eng::ComponentType<HealthComponent>::Index()},
+                                         {eng::ComponentType<DeadTag>::Index()}};
+    em.PrepareChangesFor(living, dies);
+    em.PrepareChangesFor(living, wrecked);
+    em.PrepareChangesFor({{}, {}, {eng::ComponentType<WeaponComponent>::Index(), eng::ComponentType<RotationComponent>::Index()}},
+                         disarmed);
+    // And where a sound goes as it starts, with room in its chunk list for the sounds at their peak.
+    const eng::TypeIndex started = eng::ComponentType<eng::AudioSourceStartedTag>::Index();
+    const Change starts[] = {{started, true}};
+    em.PrepareChangesFor({{eng::ComponentType<eng::Managed<eng::AudioSource>>::Index()}, {started}}, starts);
 }

@@ -49,6 +49,7 @@ void ShellSystem::OnUpdate() {
     });
     // In query order, all in one call: the order a command buffer would have played them back in.
     doomed.clear();
+    doomed.reserve(expired.size());  // every shell may expire at once
     for (eng::Entity e : expired)
         if (!e.IsNull()) doomed.push_back(e);
     if (!doomed.empty()) GetEntityManager().DestroyEntity(std::span<const eng::Entity>(doomed));

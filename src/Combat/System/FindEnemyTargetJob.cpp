@@ -169,6 +169,8 @@ eng::Entity FindEnemyTargetJob::ChooseClearNearby(const eng::LocalToWorld& trans
     // Kept per worker thread for its capacity: a battle in full swing allocates nothing here.
     static thread_local std::vector<Candidate> candidates;
     candidates.clear();
+    // Room for every spatial object at once, so a thread's list never grows by doubling mid-battle.
+    if (candidates.capacity() < size_t(spatial.positions.length)) candidates.reserve(size_t(spatial.positions.length));
     const bool hasPreference = weapon.prioritizedEnemyType != UnitType::Unknown;
     spatial.ForEachWithin(transform.Position(), weapon.attackDistance, [&](int32_t i, float d) {
         if (IsLiveEnemyAt(i, owner)) candidates.push_back({d, i, hasPreference && IsPreferredAt(i, weapon)});

@@ -335,3 +335,40 @@ TEST(EntityManager, DestroyingAListAtOnceLeavesWhatDestroyingOneByOneLeaves) {
         EXPECT_EQ(Layout(batch), Layout(single)) << c.entities << " entities, one in " << c.destroyOneIn;
     }
 }
+
+// Archetypes made ahead for a run of changes must stay out of queries until something reaches
+// them, and then come in where they would have been made: the order queries meet archetypes in
+// fixes sort keys and so every result. The runs are prepared in the opposite order to the one
+// the changes then happen in.
+TEST(EntityManager, ArchetypesMadeAheadComeInWhereTheyWouldHaveBeenMade) {
+    auto play = [](bool prepared) {
+        EntityManager em;
+        EntityQuery positions = QueryBuilder().WithAll<Position>().Build(em);
+        std::vector<Entity> a, b;
+        for (int i = 0; i < 3; ++i) {
+            a.push_back(em.CreateEntity<Position, Health>());
+            b.push_back(em.CreateEntity<Position, Velocity>());
+        }
+        positions.CalculateEntityCount();
+        const TypeIndex marker = ComponentType<Marker>::Index();
+        const EntityManager::PreparedChange lose[] = {{ComponentType<Velocity>::Index(), false}, {marker, true}};
+        const EntityManager::PreparedChange mark[] = {{marker, true}};
+        const size_t before = em.Archetypes().size();
+        if (prepared) {
+            em.PrepareChanges(em.GetOrCreateArchetype({ComponentType<Position>::Index(), ComponentType<Velocity>::Index()}),
+                              lose);
+            em.PrepareChangesFor({{ComponentType<Health>::Index()}, {marker}}, mark);
+            EXPECT_EQ(em.Archetypes().size(), before);  // none listed yet
+        }
+        em.AddComponent<Marker>(a[1]);
+        em.RemoveComponent<Velocity>(b[0]);
+        em.AddComponent<Marker>(b[0]);
+        // A kind made later gets the run prepared as it is made, and listed when reached.
+        Entity c = em.CreateEntity<Position, Health, Velocity>();
+        em.AddComponent<Marker>(c);
+        std::vector<std::string> out = Layout(em);
+        for (Entity e : positions.ToEntityArray()) out.push_back("q " + std::to_string(e.Index));
+        return out;
+    };
+    EXPECT_EQ(play(true), play(false));
+}

@@ -6,6 +6,7 @@
 #include "Combat/HealthComponent.h"
 #include "DamageSystem/DamageJob.h"
 #include "Shells/ShellComponent.h"
+#include "engine/ecs/ThreadPool.h"
 #include "src/BattleTestWorld.h"
 
 using eng::Entity;
@@ -161,10 +162,11 @@ TEST(DamageJob, VictimListedTwiceInOneSplashIsDamagedOnce) {
     physics.AddBody(victim, math::trs({1, 0, 0}, math::identity()), body);
     physics.Build();
 
-    std::vector<std::vector<DamageJob::Hit>> hits(1);
-    DamageJob::Impact impact;
+    std::vector<DamageJob::HitRun> runs(2);
+    std::vector<std::vector<DamageJob::Hit>> hitsByWorker(size_t(eng::ThreadPool::MaxWorkers));
+    std::vector<DamageJob::Impact> impacts(2);
     DamageJob job{&physics, eng::ComponentLookup<HealthComponent>(em), eng::ComponentLookup<DeadTag>(em),
-                  eng::ComponentLookup<ArmorComponent>(em), &hits, &impact};
+                  eng::ComponentLookup<ArmorComponent>(em), &runs, hitsByWorker.data(), impacts.data()};
     Entity shellEntity = em.CreateEntity();
     ShellComponent shell;
     shell.shellType = ShellType::splash;
@@ -173,13 +175,23 @@ TEST(DamageJob, VictimListedTwiceInOneSplashIsDamagedOnce) {
     shell.shellInited = true;
     shell.previosFramePos = {0, 5, 0};
     eng::LocalToWorld at{math::trs({0, -5, 0}, math::identity())};
+    // A second shell tested on the same worker hits the same victim: its hit counts too, though
+    // the first one's already lies in the worker's list.
+    ShellComponent second = shell;
     job.Execute(shellEntity, eng::SortKey{0}, shell, at);
-    ASSERT_EQ(hits[0].size(), 1u);
-    EXPECT_EQ(hits[0][0].victim, victim);
-    EXPECT_EQ(hits[0][0].amount, 10);
+    job.Execute(shellEntity, eng::SortKey{1}, second, at);
+    const std::vector<DamageJob::Hit>& hits = hitsByWorker[size_t(runs[0].worker)];
+    ASSERT_EQ(runs[0].count, 1u);
+    ASSERT_EQ(runs[1].count, 1u);
+    ASSERT_EQ(runs[1].worker, runs[0].worker);
+    EXPECT_EQ(runs[1].first, runs[0].first + 1);
+    EXPECT_EQ(hits[runs[0].first].victim, victim);
+    EXPECT_EQ(hits[runs[0].first].amount, 10);
+    EXPECT_EQ(hits[runs[1].first].victim, victim);
     EXPECT_EQ(shell.previosFramePos, float3(0, -5, 0));
-    EXPECT_TRUE(impact.hit);
-    EXPECT_EQ(impact.shell, shellEntity);
+    EXPECT_TRUE(impacts[0].hit);
+    EXPECT_EQ(impacts[0].shell, shellEntity);
+    EXPECT_TRUE(impacts[1].hit);
 }
 
 TEST_F(Damage, HealthNeverBecomesNaN) {
