@@ -44,6 +44,24 @@ float Projection(const AgentFootprint& f, const float2& direction) {
            f.HalfExtents.y * std::fabs(math::dot(f.SecondAxis(), direction));
 }
 
+// The largest gap between two rectangles along their four axes, with the way apart along its axis
+// in `away`. Stops at the first axis whose gap reaches `enough`, returning that gap.
+float LargestAxisGap(const AgentFootprint& self, const AgentFootprint& other, float enough, float2& away) {
+    const float2 d = self.Centre - other.Centre;
+    const float2 axes[4] = {self.Axis, self.SecondAxis(), other.Axis, other.SecondAxis()};
+    float gap = -INFINITY;
+    for (const float2& a : axes) {
+        const float along = math::dot(d, a);
+        const float g = std::fabs(along) - Projection(self, a) - Projection(other, a);
+        if (g > gap) {
+            gap = g;
+            away = a * SignOf(along);
+        }
+        if (gap >= enough) return gap;
+    }
+    return gap;
+}
+
 }  // namespace
 
 AgentFootprint AgentFootprint::OfCollider(const PhysicsCollider& collider, const AgentShape& shape,
@@ -186,18 +204,7 @@ float AgentFootprint::Overlap(const AgentFootprint& self, const AgentFootprint& 
         away = -away;
         return depth;
     }
-    const float2 d = self.Centre - other.Centre;
-    const float2 axes[4] = {self.Axis, self.SecondAxis(), other.Axis, other.SecondAxis()};
-    float gap = -INFINITY;
-    for (const float2& a : axes) {
-        const float along = math::dot(d, a);
-        const float g = std::fabs(along) - Projection(self, a) - Projection(other, a);
-        if (g > gap) {
-            gap = g;
-            away = a * SignOf(along);
-        }
-    }
-    return self.Rounding + other.Rounding - gap;
+    return self.Rounding + other.Rounding - LargestAxisGap(self, other, INFINITY, away);
 }
 
 
@@ -209,18 +216,8 @@ bool AgentFootprint::Overlapping(const AgentFootprint& self, const AgentFootprin
     // As in Overlap, axis by axis; the gap there is the largest of these, so once one axis
     // parts them by the rounding, the depth cannot come out above zero.
     const float rounding = self.Rounding + other.Rounding;
-    const float2 d = self.Centre - other.Centre;
-    const float2 axes[4] = {self.Axis, self.SecondAxis(), other.Axis, other.SecondAxis()};
-    float gap = -INFINITY;
-    for (const float2& a : axes) {
-        const float along = math::dot(d, a);
-        const float g = std::fabs(along) - Projection(self, a) - Projection(other, a);
-        if (g >= rounding) return false;
-        if (g > gap) {
-            gap = g;
-            away = a * SignOf(along);
-        }
-    }
+    const float gap = LargestAxisGap(self, other, rounding, away);
+    if (gap >= rounding) return false;
     depth = rounding - gap;
     return depth > 0.0f;
 }
