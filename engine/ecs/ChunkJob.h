@@ -30,35 +30,6 @@ void ScheduleParallelChunks(Job& job, const EntityQuery& query) {
     });
 }
 
-// Two independent chunk jobs over two queries in one fork-join: the same runs as two
-// ScheduleParallelChunks calls, but the workers are woken once. Neither job may read what the
-// other writes. Allocates nothing.
-template <class JobA, class JobB>
-void ScheduleParallelChunksPair(JobA& a, const EntityQuery& queryA, JobB& b, const EntityQuery& queryB) {
-    const int workers = JobSystem::WorkerCount();
-    if (workers == 1) {
-        queryA.ForEachChunk([&](Chunk& chunk, int first) {
-            if (chunk.count > 0) a.Execute(chunk, first, 0, chunk.count);
-        });
-        queryB.ForEachChunk([&](Chunk& chunk, int first) {
-            if (chunk.count > 0) b.Execute(chunk, first, 0, chunk.count);
-        });
-        return;
-    }
-    // Batches of one size over both queries, so the pair spreads as evenly as one query would.
-    const int size = QueryBatches::BatchSize(queryA.CalculateEntityCount() + queryB.CalculateEntityCount(), workers);
-    QueryBatches batchesA(queryA, size), batchesB(queryB, size);
-    const int countA = batchesA.Count();
-    JobSystem::ParallelFor(countA + batchesB.Count(), [&](int i) {
-        if (i < countA)
-            batchesA.ForEachPiece(i, [&](Chunk& chunk, int first, int begin, int end) { a.Execute(chunk, first, begin, end); });
-        else
-            batchesB.ForEachPiece(i - countA, [&](Chunk& chunk, int first, int begin, int end) {
-                b.Execute(chunk, first, begin, end);
-            });
-    });
-}
-
 // The column of T in a chunk, or null when the chunk's archetype does not store T.
 template <class T>
 T* ChunkColumn(Chunk& chunk) {

@@ -7,7 +7,7 @@
 #include "engine/navigation/AgentCellGrid.h"
 #include "engine/navigation/AgentFootprint.h"
 #include "engine/navigation/AgentShape.h"
-#include "engine/navigation/ScheduleParallelPair.h"
+#include "engine/ecs/ScheduleParallelPair.h"
 #include "engine/physics/PhysicsCollider.h"
 #include "engine/transforms/TransformComponents.h"
 

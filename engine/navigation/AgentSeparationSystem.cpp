@@ -7,7 +7,7 @@
 #include "engine/navigation/AgentDetourSystem.h"
 #include "engine/navigation/AgentCustomLocomotionTag.h"
 #include "engine/navigation/AgentLocomotion.h"
-#include "engine/navigation/ScheduleParallelPair.h"
+#include "engine/ecs/ScheduleParallelPair.h"
 #include "engine/transforms/TransformComponents.h"
 
 namespace eng {

@@ -1,6 +1,7 @@
 #include "engine/transforms/LocalToWorldSystem.h"
 
 #include "engine/ecs/ChunkJob.h"
+#include "engine/ecs/ScheduleParallelPair.h"
 
 namespace eng {
 
@@ -111,7 +112,7 @@ void LocalToWorldSystem::OnCreate() {
 void LocalToWorldSystem::OnUpdate() {
     RootChunkJob roots;
     RootsChildrenJob children{{&GetEntityManager()}};
-    ScheduleParallelChunksPair(roots, roots_, children, children_);
+    ScheduleParallelPair(roots, roots_, children, children_);
 }
 
 void LocalToWorldSystem::UpdateFromRoots(EntityManager& em) {

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "engine/ecs/ChunkJob.h"
+#include "engine/ecs/ScheduleParallelPair.h"
 
 namespace eng {
 
@@ -77,7 +78,7 @@ void ParentSystem::OnUpdate() {
     FindChangedLinksJob find{&changed};
     // In one fork-join: the sweep touches only parents' Child buffers, the look only children's
     // link columns.
-    ScheduleParallelChunksPair(drop, parents_, find, links_);
+    ScheduleParallelPair(drop, parents_, find, links_);
 
     for (Entity child : entitiesOf(newLinks_)) {
         Entity parent = em.GetComponentData<Parent>(child).Value;
