@@ -64,8 +64,9 @@ void BattleEffectBudget::Reserve(eng::EntityManager& em) {
                            {eng::ComponentType<DeadTag>::Index(), true}};
     const Change wrecked[] = {dies[2], dies[3], dies[4]};
     const Change disarmed[] = {dies[2], dies[3]};
-    const eng::EntityQueryDesc living = {{eng::ComponentType<HealthComponent>::Index()},
-                                         {eng::ComponentType<DeadTag>::Index()}};
+    const eng::EntityQueryDesc living = {.all = {eng::ComponentType<HealthComponent>::Index()},
+                                         .none = {eng::ComponentType<DeadTag>::Index()},
+                                         .any = {}};
     em.PrepareChangesFor(living, dies);
     em.PrepareChangesFor(living, wrecked);
     em.PrepareChangesFor({{}, {}, {eng::ComponentType<WeaponComponent>::Index(), eng::ComponentType<RotationComponent>::Index()}},
@@ -73,5 +74,6 @@ void BattleEffectBudget::Reserve(eng::EntityManager& em) {
     // And where a sound goes as it starts, with room in its chunk list for the sounds at their peak.
     const eng::TypeIndex started = eng::ComponentType<eng::AudioSourceStartedTag>::Index();
     const Change starts[] = {{started, true}};
-    em.PrepareChangesFor({{eng::ComponentType<eng::Managed<eng::AudioSource>>::Index()}, {started}}, starts);
+    em.PrepareChangesFor({.all = {eng::ComponentType<eng::Managed<eng::AudioSource>>::Index()}, .none = {started}, .any = {}},
+                         starts);
 }

@@ -91,7 +91,7 @@ void MovementTargetCandidates::GatherBlock(int32_t block) {
                 mine.overflow = true;  // the merge tallies this block again
                 continue;
             }
-            mine.tallies[k] = Tally{f.owner};
+            mine.tallies[k] = Tally{.owner = f.owner};
             ++mine.owners;
         }
         f.tally = k;

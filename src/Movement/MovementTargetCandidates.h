@@ -67,7 +67,7 @@ private:
     struct Tally {
         CountryOwner owner{};
         int32_t count = 0, outside = 0, firstNaN = -1;
-        GroundBounds onGround;
+        GroundBounds onGround{};
         int32_t at = 0, outsideAt = 0;  // their first place in entities_ and in outside_
 
         void Add(const eng::float3& p);

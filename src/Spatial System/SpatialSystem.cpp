@@ -26,7 +26,7 @@ void SpatialSystem::OnUpdate() {
 
     // Straight from the chunks, in query order.
     chunks.clear();
-    query.ForEachChunk([&](eng::Chunk& chunk, int first) { chunks.push_back({&chunk, first}); });
+    query.ForEachChunk([&](eng::Chunk& chunk, int first) { chunks.push_back({&chunk, first, GroundBounds{}}); });
     struct Copy {
         ChunkAt* chunks;
         SpatialComponent* snapshot;

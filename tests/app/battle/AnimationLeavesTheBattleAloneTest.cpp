@@ -62,7 +62,9 @@ TEST(AnimationLeavesTheBattleAlone, TheSkirmishAndAGeneratedBattleEndInTheSameSt
             BattleResult result;
             DrawingObserver observer(run == 1);
             ASSERT_EQ(BattleRunner::Run(options, out, err, &result, run ? &observer : nullptr), 0) << err.str();
-            if (run) EXPECT_GT(observer.drawn_, 0);
+            if (run) {
+                EXPECT_GT(observer.drawn_, 0);
+            }
             EXPECT_GT(result.wrecks, 0) << "the battle should have seen deaths (and dying figures)";
             hashes[run] = std::to_string(result.stateHash);
         }

@@ -295,13 +295,16 @@ TEST(EntityCommandBuffer, RunsOfAddsAndRemovesLeaveWhatOneByOneLeaves) {
         ASSERT_EQ(played.HasBuffer<Log>(e), direct.HasBuffer<Log>(e));
         if (played.HasBuffer<Log>(e)) {
             ASSERT_EQ(played.GetBuffer<Log>(e).Length(), direct.GetBuffer<Log>(e).Length());
-            if (played.GetBuffer<Log>(e).Length() > 0)
+            if (played.GetBuffer<Log>(e).Length() > 0) {
                 EXPECT_EQ(played.GetBuffer<Log>(e)[0].key, direct.GetBuffer<Log>(e)[0].key);
+            }
         }
         const Companion* pc = played.GetComponentObject<Companion>(e);
         const Companion* dc = direct.GetComponentObject<Companion>(e);
         ASSERT_EQ(pc == nullptr, dc == nullptr);
-        if (pc) EXPECT_EQ(pc->value, dc->value);
+        if (pc) {
+            EXPECT_EQ(pc->value, dc->value);
+        }
     }
     for (int i = 0; i < 20; ++i) EXPECT_EQ(played.CreateEntity<Counter>(), direct.CreateEntity<Counter>());
 }

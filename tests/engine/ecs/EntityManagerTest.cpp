@@ -58,7 +58,9 @@ TEST(EntityManager, AddAndRemoveKeepOtherValuesAndDefaults) {
     for (int i = 0; i < 500; ++i) {
         Entity e = es[size_t(i)];
         EXPECT_EQ(em.HasComponent<Health>(e), i % 2 == 0);
-        if (i % 2 == 0) EXPECT_EQ(em.GetComponentData<Health>(e).value, 100);
+        if (i % 2 == 0) {
+            EXPECT_EQ(em.GetComponentData<Health>(e).value, 100);
+        }
         if (i % 4 == 0) {
             EXPECT_FALSE(em.HasComponent<Position>(e));
         } else {
@@ -357,7 +359,7 @@ TEST(EntityManager, ArchetypesMadeAheadComeInWhereTheyWouldHaveBeenMade) {
         if (prepared) {
             em.PrepareChanges(em.GetOrCreateArchetype({ComponentType<Position>::Index(), ComponentType<Velocity>::Index()}),
                               lose);
-            em.PrepareChangesFor({{ComponentType<Health>::Index()}, {marker}}, mark);
+            em.PrepareChangesFor({.all = {ComponentType<Health>::Index()}, .none = {marker}, .any = {}}, mark);
             EXPECT_EQ(em.Archetypes().size(), before);  // none listed yet
         }
         em.AddComponent<Marker>(a[1]);
