@@ -26,6 +26,21 @@ float2 OnTheLine(const AgentFootprint& f, const float2& direction, float reach) 
     return f.Centre + direction * inside;
 }
 
+// A random circle, bare rectangle or rounded rectangle (by shape % 3) centred within `spread` of
+// the origin, and the reach to test it with: none for every fifth shape.
+AgentFootprint RandomFootprint(std::mt19937& random, int shape, float spread, float& reach) {
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    AgentFootprint f;
+    const float angle = unit(random) * 6.2831853f;
+    f.Centre = float2(unit(random) * 2.0f * spread - spread, unit(random) * 2.0f * spread - spread);
+    f.Axis = float2(std::cos(angle), std::sin(angle));
+    const bool circle = shape % 3 == 0;
+    f.HalfExtents = circle ? float2(0.0f) : float2(unit(random) * 4.0f, unit(random) * 4.0f);
+    f.Rounding = shape % 3 == 1 ? 0.0f : unit(random) * 3.5f;
+    reach = shape % 5 == 0 ? 0.0f : unit(random) * 2.0f;
+    return f;
+}
+
 }  // namespace
 
 // The grid search's cheap test gives the plain distance's answer to the bit, right on the line too:
@@ -35,15 +50,8 @@ TEST(AgentFootprint, IsWithinAnswersAsTheDistanceDoes) {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     int checked = 0, nearTheLine = 0;
     for (int shape = 0; shape < 400; ++shape) {
-        AgentFootprint f;
-        const float angle = unit(random) * 6.2831853f;
-        f.Centre = float2(unit(random) * 2000.0f - 1000.0f, unit(random) * 2000.0f - 1000.0f);
-        f.Axis = float2(std::cos(angle), std::sin(angle));
-        // Circles, bare rectangles and rounded ones.
-        const bool circle = shape % 3 == 0;
-        f.HalfExtents = circle ? float2(0.0f) : float2(unit(random) * 4.0f, unit(random) * 4.0f);
-        f.Rounding = shape % 3 == 1 ? 0.0f : unit(random) * 3.5f;
-        const float reach = shape % 5 == 0 ? 0.0f : unit(random) * 2.0f;
+        float reach = 0.0f;
+        const AgentFootprint f = RandomFootprint(random, shape, 1000.0f, reach);
         for (int k = 0; k < 200; ++k) {
             const float turn = unit(random) * 6.2831853f;
             const float2 direction(std::cos(turn), std::sin(turn));
@@ -81,14 +89,8 @@ TEST(AgentFootprint, MarkWithinMarksTheCellsThePlainDistanceDoes) {
     std::vector<uint8_t> marks, before;
     int marked = 0, kept = 0;
     for (int shape = 0; shape < 300; ++shape) {
-        AgentFootprint f;
-        const float angle = unit(random) * 6.2831853f;
-        f.Centre = float2(unit(random) * 200.0f - 100.0f, unit(random) * 200.0f - 100.0f);
-        f.Axis = float2(std::cos(angle), std::sin(angle));
-        const bool circle = shape % 3 == 0;
-        f.HalfExtents = circle ? float2(0.0f) : float2(unit(random) * 4.0f, unit(random) * 4.0f);
-        f.Rounding = shape % 3 == 1 ? 0.0f : unit(random) * 3.5f;
-        const float reach = shape % 5 == 0 ? 0.0f : unit(random) * 2.0f;
+        float reach = 0.0f;
+        const AgentFootprint f = RandomFootprint(random, shape, 100.0f, reach);
         for (int block = 0; block < 20; ++block) {
             // Columns and rows through a point on the line, walked a float at a time across it,
             // then some spread out; column counts that leave a tail of one to three.
