@@ -49,8 +49,8 @@ void DamageJob::Execute(eng::Entity entity, eng::SortKey sortKey, ShellComponent
 
     if (shell.shellType == ShellType::splash) {
         // Full damage to every body in the sphere; the body hit counts only if it is listed. Kept
-        // per worker thread for its capacity.
-        // Room for a crowded blast from the thread's first one, so later ones do not grow it.
+        // per worker thread, with room for a crowded blast from its first one, so later ones do not
+        // grow it.
         static thread_local std::vector<eng::OverlapHit> bodies = [] {
             std::vector<eng::OverlapHit> room;
             room.reserve(256);
