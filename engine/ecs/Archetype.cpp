@@ -18,8 +18,9 @@ ArchetypeMove PlanMove(const Archetype& source, const Archetype& target) {
         TypeIndex t = source.ColumnType(c);
         int tc = target.ColumnOf(t);
         uint32_t dstOffset = tc >= 0 ? uint32_t(target.ColumnOffset(tc)) : ArchetypeMove::Dropped;
-        bool freeBuffer = tc < 0 && TypeRegistry::Get(t).isBuffer;
-        move.source.push_back({uint32_t(source.ColumnOffset(c)), dstOffset, source.ColumnSize(c), freeBuffer});
+        const TypeInfo& info = TypeRegistry::Get(t);
+        const uint32_t freeElementSize = tc < 0 && info.isBuffer ? info.elementSize : 0;
+        move.source.push_back({uint32_t(source.ColumnOffset(c)), dstOffset, source.ColumnSize(c), freeElementSize});
     }
     for (int c = 0; c < target.ColumnCount(); ++c) {
         const TypeInfo& info = TypeRegistry::Get(target.ColumnType(c));

@@ -47,7 +47,7 @@ struct ArchetypeMove {
     // buffer's storage freed), then the chunk's last entity's value fills the hole.
     struct SourceColumn {
         uint32_t srcOffset, dstOffset, size;
-        bool freeBuffer;
+        uint32_t freeElementSize;  // a dropped buffer's element size (its storage freed), else 0
     };
     // Target columns the source lacks: set to their defaults (an empty buffer, or a copy of the
     // type's default value, or zeros).

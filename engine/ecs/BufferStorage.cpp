@@ -1,8 +1,10 @@
 #include "engine/ecs/BufferStorage.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace eng {
 
@@ -14,15 +16,23 @@ constexpr uint32_t Direct = 0xffffffffu;
 // Free blocks kept per size, about a megabyte of each: enough for a battle's turnover.
 constexpr int KeptBlocks[ClassCount] = {16384, 8192, 4096, 2048, 1024, 512, 256, 128, 64};
 
-struct FreeBlock {
-    FreeBlock* next;
-};
+struct FreeBlock;
 
+// The free blocks are a list of pointers with room for `limit` of them, not a chain through the
+// blocks: handing out or taking back a batch touches none of the (cold) blocks.
 struct SizeClass {
     std::mutex mutex;
-    FreeBlock* head = nullptr;
-    int count = 0;
+    std::vector<FreeBlock*> free;
     int limit = 0;  // free blocks kept: KeptBlocks, or the budget when larger
+
+    void Push(FreeBlock* b) { free.push_back(b); }  // within the room taken for `limit`
+    FreeBlock* Pop() {
+        if (free.empty()) return nullptr;
+        FreeBlock* b = free.back();
+        free.pop_back();
+        return b;
+    }
+    bool Full() const { return int(free.size()) >= limit; }
 };
 
 // Never destroyed: a buffer freed late in shutdown still finds its list. Kept blocks stay
@@ -30,7 +40,10 @@ struct SizeClass {
 SizeClass* Classes() {
     static SizeClass* classes = [] {
         auto* made = new SizeClass[ClassCount];
-        for (int k = 0; k < ClassCount; ++k) made[k].limit = KeptBlocks[k];
+        for (int k = 0; k < ClassCount; ++k) {
+            made[k].limit = KeptBlocks[k];
+            made[k].free.reserve(size_t(KeptBlocks[k]));
+        }
         return made;
     }();
     return classes;
@@ -62,13 +75,10 @@ struct ThreadCache {
         std::lock_guard<std::mutex> lock(sc.mutex);
         for (; n > 0; --n) {
             FreeBlock* b = st.blocks[--st.count];
-            if (sc.count < sc.limit) {
-                b->next = sc.head;
-                sc.head = b;
-                ++sc.count;
-            } else {
+            if (!sc.Full())
+                sc.Push(b);
+            else
                 HeapFree(b);
-            }
         }
     }
     // Takes up to `n` blocks of class k from the shared list.
@@ -76,12 +86,7 @@ struct ThreadCache {
         Stack& st = stacks[k];
         SizeClass& sc = Classes()[k];
         std::lock_guard<std::mutex> lock(sc.mutex);
-        for (; n > 0 && sc.head; --n) {
-            FreeBlock* b = sc.head;
-            sc.head = b->next;
-            --sc.count;
-            st.blocks[st.count++] = b;
-        }
+        for (; n > 0 && !sc.free.empty(); --n) st.blocks[st.count++] = sc.Pop();
     }
 };
 
@@ -112,11 +117,8 @@ void BufferStorage::Reserve(int sizeClass, int blocks) {
     SizeClass& sc = Classes()[sizeClass];
     std::lock_guard<std::mutex> lock(sc.mutex);
     sc.limit = std::max(sc.limit, blocks);
-    for (; sc.count < blocks; ++sc.count) {
-        auto* b = reinterpret_cast<FreeBlock*>(HeapBlock(BlockBytes(sizeClass)));
-        b->next = sc.head;
-        sc.head = b;
-    }
+    sc.free.reserve(size_t(sc.limit));
+    while (int(sc.free.size()) < blocks) sc.Push(reinterpret_cast<FreeBlock*>(HeapBlock(BlockBytes(sizeClass))));
 }
 
 std::byte* BufferStorage::Allocate(size_t bytes) {
@@ -134,11 +136,7 @@ std::byte* BufferStorage::Allocate(size_t bytes) {
     } else {
         SizeClass& sc = Classes()[k];
         std::lock_guard<std::mutex> lock(sc.mutex);
-        if (FreeBlock* b = sc.head) {
-            sc.head = b->next;
-            --sc.count;
-            raw = reinterpret_cast<std::byte*>(b);
-        }
+        raw = reinterpret_cast<std::byte*>(sc.Pop());
     }
     if (!raw) raw = HeapBlock(BlockBytes(k));
     *reinterpret_cast<uint32_t*>(raw) = uint32_t(k);
@@ -147,8 +145,19 @@ std::byte* BufferStorage::Allocate(size_t bytes) {
 
 void BufferStorage::Free(std::byte* data) {
     if (!data) return;
+    FreeClass(data, *reinterpret_cast<const uint32_t*>(data - Prefix));
+}
+
+void BufferStorage::Free(std::byte* data, size_t bytes) {
+    if (!data) return;
+    const int k = SizeClassOf(bytes);
+    const uint32_t sizeClass = k < 0 ? Direct : uint32_t(k);
+    assert(*reinterpret_cast<const uint32_t*>(data - Prefix) == sizeClass && "freed with another size");
+    FreeClass(data, sizeClass);
+}
+
+void BufferStorage::FreeClass(std::byte* data, uint32_t k) {
     std::byte* raw = data - Prefix;
-    const uint32_t k = *reinterpret_cast<const uint32_t*>(raw);
     if (k != Direct) {
         if (ThreadCache* cache = LocalCache()) {
             ThreadCache::Stack& st = cache->stacks[k];
@@ -158,11 +167,8 @@ void BufferStorage::Free(std::byte* data) {
         }
         SizeClass& sc = Classes()[k];
         std::lock_guard<std::mutex> lock(sc.mutex);
-        if (sc.count < sc.limit) {
-            auto* b = reinterpret_cast<FreeBlock*>(raw);
-            b->next = sc.head;
-            sc.head = b;
-            ++sc.count;
+        if (!sc.Full()) {
+            sc.Push(reinterpret_cast<FreeBlock*>(raw));
             return;
         }
     }

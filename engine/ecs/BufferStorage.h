@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 namespace eng {
 
@@ -14,6 +15,9 @@ public:
     // A block of at least `bytes`, 16-byte aligned.
     static std::byte* Allocate(size_t bytes);
     static void Free(std::byte* data);
+    // The same, given the `bytes` the block was allocated for: the block itself is not read, so
+    // freeing the buffers of a destroyed effect touches none of its cold blocks.
+    static void Free(std::byte* data, size_t bytes);
 
     // Sizes of blocks kept; the one serving `bytes`, or -1 when that goes straight to the heap.
     static constexpr int SizeClasses = 9;
@@ -22,6 +26,9 @@ public:
     // missing ones from the heap now, and keeps that many when they are freed: a battle's budget,
     // taken at load, so buffers copied while live effects climb to their peak find storage waiting.
     static void Reserve(int sizeClass, int blocks);
+
+private:
+    static void FreeClass(std::byte* data, uint32_t sizeClass);
 };
 
 }  // namespace eng

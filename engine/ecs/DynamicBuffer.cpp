@@ -12,13 +12,13 @@ void GrowBuffer(BufferHeader& header, int32_t minCapacity, uint32_t elementSize)
     std::byte* data = BufferStorage::Allocate(size_t(capacity) * elementSize);
     // The old block whole, as a reallocation would keep it.
     if (header.capacity > 0) std::memcpy(data, header.data, size_t(header.capacity) * elementSize);
-    BufferStorage::Free(header.data);
+    BufferStorage::Free(header.data, size_t(header.capacity) * elementSize);
     header.data = data;
     header.capacity = capacity;
 }
 
-void FreeBuffer(BufferHeader& header) {
-    BufferStorage::Free(header.data);
+void FreeBuffer(BufferHeader& header, uint32_t elementSize) {
+    BufferStorage::Free(header.data, size_t(header.capacity) * elementSize);
     header = {};
 }
 

@@ -10,7 +10,8 @@ namespace eng {
 
 namespace detail {
 void GrowBuffer(BufferHeader& header, int32_t minCapacity, uint32_t elementSize);
-void FreeBuffer(BufferHeader& header);
+// With the element size, so the block is given back without being read.
+void FreeBuffer(BufferHeader& header, uint32_t elementSize);
 void CopyBuffer(BufferHeader& dst, const BufferHeader& src, uint32_t elementSize);
 }  // namespace detail
 

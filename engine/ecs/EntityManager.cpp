@@ -223,7 +223,8 @@ Entity EntityManager::CreateEntity(Archetype* archetype) {
 void EntityManager::ReleaseSlot(EntityInfo& info) {
     Archetype* a = info.archetype;
     for (int c : a->BufferColumns())
-        detail::FreeBuffer(reinterpret_cast<BufferHeader*>(info.chunk->Column(c))[info.index]);
+        detail::FreeBuffer(reinterpret_cast<BufferHeader*>(info.chunk->Column(c))[info.index],
+                           TypeRegistry::Get(a->ColumnType(c)).elementSize);
     Entity moved = a->RemoveSlot(info.chunk, info.index);
     if (!moved.IsNull()) entities_[size_t(moved.Index)].index = info.index;
     info.archetype = nullptr;
@@ -277,8 +278,8 @@ void EntityManager::MoveToArchetype(Entity e, EntityInfo& info, const ArchetypeE
         std::byte* column = src + c.srcOffset;
         if (c.dstOffset != ArchetypeMove::Dropped)
             CopyColumnValue(dst + c.dstOffset + c.size * dstIndex, column + c.size * srcIndex, c.size);
-        else if (c.freeBuffer)
-            detail::FreeBuffer(*reinterpret_cast<BufferHeader*>(column + c.size * srcIndex));
+        else if (c.freeElementSize)
+            detail::FreeBuffer(*reinterpret_cast<BufferHeader*>(column + c.size * srcIndex), c.freeElementSize);
         if (fill) CopyColumnValue(column + c.size * srcIndex, column + c.size * last, c.size);
     }
     for (const ArchetypeMove::Fresh& c : move.fresh) {
@@ -368,7 +369,8 @@ void EntityManager::MoveAllEntities(Archetype* source, Archetype* target) {
                 const TypeInfo& ti = TypeRegistry::Get(source->ColumnType(c));
                 if (!ti.isBuffer || target->ColumnOf(source->ColumnType(c)) >= 0) continue;
                 for (int i = 0; i < run.count; ++i)
-                    detail::FreeBuffer(*reinterpret_cast<BufferHeader*>(chunk->Column(c) + size_t(ti.size) * (from + i)));
+                    detail::FreeBuffer(*reinterpret_cast<BufferHeader*>(chunk->Column(c) + size_t(ti.size) * (from + i)),
+                                       ti.elementSize);
             }
             for (int i = 0; i < run.count; ++i) {
                 EntityInfo& info = entities_[size_t(run.chunk->Entities()[run.first + i].Index)];

@@ -26,6 +26,23 @@ TEST(BufferStorage, AFreedBlockServesTheNextBufferOfItsSize) {
     BufferStorage::Free(nullptr);
 }
 
+// Destroyed effects give their blocks back by size, without reading the block: each size must
+// land on the list it was taken from (the next buffer of that size gets the block again), and a
+// block past the largest size must go back to the heap (the address sanitizer checks that).
+TEST(BufferStorage, ABlockFreedByItsSizeServesTheNextBufferOfThatSize) {
+    for (size_t bytes : {size_t(1), size_t(48), size_t(49), size_t(100), size_t(4000), size_t(16368)}) {
+        std::byte* a = BufferStorage::Allocate(bytes);
+        std::memset(a, 7, bytes);
+        BufferStorage::Free(a, bytes);
+        std::byte* b = BufferStorage::Allocate(bytes);
+        EXPECT_EQ(a, b) << bytes;
+        BufferStorage::Free(b, bytes);
+    }
+    std::byte* large = BufferStorage::Allocate(size_t(1) << 20);
+    std::memset(large, 1, size_t(1) << 20);
+    BufferStorage::Free(large, size_t(1) << 20);
+}
+
 // A budget puts blocks on the free list at load: each must be handed out once, whole.
 TEST(BufferStorage, ABudgetsBlocksAreHandedOutOnceEach) {
     constexpr int Blocks = 300;
