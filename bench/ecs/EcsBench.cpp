@@ -94,6 +94,10 @@ void BM_AddRemoveComponent(benchmark::State& state) {
     Archetype* archetype = em.GetOrCreateArchetype({ComponentType<Position>::Index(), ComponentType<Velocity>::Index()});
     std::vector<Entity> entities;
     for (int i = 0; i < Million; ++i) entities.push_back(em.CreateEntity(archetype));
+    // One untimed round first: the timed ones then meet the steady state (the second archetype and
+    // its edges made, its chunk blocks already faulted in), not a first round's page faults.
+    for (Entity e : entities) em.AddComponent<Extra>(e);
+    for (Entity e : entities) em.RemoveComponent<Extra>(e);
     for (auto _ : state) {
         for (Entity e : entities) em.AddComponent<Extra>(e);
         for (Entity e : entities) em.RemoveComponent<Extra>(e);
@@ -144,6 +148,9 @@ void BM_AddRemovePlainArrays(benchmark::State& state) {
         if (hasExtra) from.extras.pop_back();
         from.owners.pop_back();
     };
+    // An untimed round first, as for the archetype moves: the reserved rows faulted in.
+    for (int e = 0; e < Million; ++e) move(without, with, e, false);
+    for (int e = 0; e < Million; ++e) move(with, without, e, true);
     for (auto _ : state) {
         for (int e = 0; e < Million; ++e) move(without, with, e, false);
         for (int e = 0; e < Million; ++e) move(with, without, e, true);
