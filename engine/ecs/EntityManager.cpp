@@ -440,17 +440,38 @@ Entity EntityManager::CloneEntity(Entity source, const ArchetypeClone& plan) {
     return e;
 }
 
+template <class Remap>
+void EntityManager::RemapReferences(Entity copy, const ArchetypeClone& plan, Remap&& remap) {
+    const EntityInfo& info = entities_[size_t(copy.Index)];
+    for (const ArchetypeClone::References& r : plan.references) {
+        std::byte* value = info.chunk->data + r.dstOffset + size_t(r.size) * size_t(info.index);
+        if (r.buffer) {
+            auto* header = reinterpret_cast<BufferHeader*>(value);
+            for (int i = 0; i < header->length; ++i)
+                for (uint32_t off : r.entityOffsets) remap(*reinterpret_cast<Entity*>(header->data + size_t(i) * r.elementSize + off));
+        } else {
+            for (uint32_t off : r.entityOffsets) remap(*reinterpret_cast<Entity*>(value + off));
+        }
+    }
+}
+
 Entity EntityManager::Instantiate(Entity original) {
     if (!Exists(original)) return Entity::Null();
-    // The lists are kept between calls for their capacity: units, shells and effects are
-    // instantiated every frame of a battle.
+    const auto linked = GetBuffer<LinkedEntityGroup>(original);
+    // Most templates (a shell, an effect, a sound) are one entity, alone in its group or with no
+    // group: one copy, whose references to the original now point at itself.
+    if (!linked.IsCreated() || linked.IsEmpty() || (linked.Length() == 1 && linked[0].Value == original)) {
+        const ArchetypeClone& plan = ClonePlanOf(entities_[size_t(original.Index)].archetype);
+        const Entity copy = CloneEntity(original, plan);
+        RemapReferences(copy, plan, [&](Entity& ref) {
+            if (ref == original) ref = copy;
+        });
+        return copy;
+    }
+    // The lists are kept between calls for their capacity: units are instantiated many at a time.
     std::vector<Entity>& group = instantiateGroup_;
     group.clear();
-    if (auto linked = GetBuffer<LinkedEntityGroup>(original); linked.IsCreated() && !linked.IsEmpty()) {
-        for (const auto& member : linked) group.push_back(member.Value);
-    } else {
-        group.push_back(original);
-    }
+    for (const auto& member : linked) group.push_back(member.Value);
     // original -> copy, sorted by original for the remapping.
     std::vector<std::pair<Entity, Entity>>& map = instantiateMap_;
     map.clear();
@@ -474,20 +495,7 @@ Entity EntityManager::Instantiate(Entity original) {
         auto it = std::lower_bound(map.begin(), map.end(), ref, [](const auto& m, Entity e) { return m.first < e; });
         if (it != map.end() && it->first == ref) ref = it->second;
     };
-    for (size_t k = 0; k < copies.size(); ++k) {
-        const EntityInfo& info = entities_[size_t(copies[k].Index)];
-        for (const ArchetypeClone::References& r : copyPlans[k]->references) {
-            std::byte* value = info.chunk->data + r.dstOffset + size_t(r.size) * size_t(info.index);
-            if (r.buffer) {
-                auto* header = reinterpret_cast<BufferHeader*>(value);
-                for (int i = 0; i < header->length; ++i)
-                    for (uint32_t off : r.entityOffsets)
-                        remap(*reinterpret_cast<Entity*>(header->data + size_t(i) * r.elementSize + off));
-            } else {
-                for (uint32_t off : r.entityOffsets) remap(*reinterpret_cast<Entity*>(value + off));
-            }
-        }
-    }
+    for (size_t k = 0; k < copies.size(); ++k) RemapReferences(copies[k], *copyPlans[k], remap);
     return copies.empty() ? Entity::Null() : copies.front();
 }
 

@@ -231,6 +231,9 @@ private:
     // Copies one entity by its archetype's plan (ClonePlanOf).
     Entity CloneEntity(Entity source, const ArchetypeClone& plan);
     const ArchetypeClone& ClonePlanOf(Archetype* source);
+    // Passes each entity reference the copy holds (by its plan) to remap, to be rewritten.
+    template <class Remap>
+    void RemapReferences(Entity copy, const ArchetypeClone& plan, Remap&& remap);
     void ReleaseSlot(EntityInfo& info);
     Archetype* WithType(Archetype* a, TypeIndex t);
     Archetype* WithoutType(Archetype* a, TypeIndex t);

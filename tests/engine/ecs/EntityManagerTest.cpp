@@ -173,6 +173,44 @@ TEST(EntityManager, InstantiatingALinkedGroupPointsInnerReferencesAtTheCopies) {
     EXPECT_TRUE(em.HasComponent<Managed<SoundSource>>(copy));
 }
 
+// Shells, effects and sounds are one-entity templates, alone in their group or with none: their
+// copy's references to the template must point at the copy, in values and in buffers, and every
+// other reference must stay, as for a group of many.
+TEST(EntityManager, AOneEntityTemplatesSelfReferencesPointAtItsCopy) {
+    for (const bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped ? "alone in its group" : "no group");
+        EntityManager em;
+        Entity outside = em.CreateEntity<Position>();
+        Entity prefab = em.CreateEntity<Prefab, Target>();
+        em.SetComponentData(prefab, Target{prefab, outside});
+        auto items = em.AddBuffer<Item>(prefab);
+        items.Add({{}, prefab, 1});
+        items.Add({{}, outside, 2});
+        if (grouped) em.AddBuffer<LinkedEntityGroup>(prefab).Add({{}, prefab});
+
+        Entity a = em.Instantiate(prefab);
+        Entity b = em.Instantiate(prefab);
+        ASSERT_NE(a, b);
+        for (Entity copy : {a, b}) {
+            const Target t = em.GetComponentData<Target>(copy);
+            EXPECT_EQ(t.enemy, copy);
+            EXPECT_EQ(t.shell, outside);
+            auto copied = em.GetBuffer<Item>(copy);
+            ASSERT_EQ(copied.Length(), 2);
+            EXPECT_EQ(copied[0].Value, copy);
+            EXPECT_EQ(copied[1].Value, outside);
+            EXPECT_EQ(copied[1].amount, 2);
+            if (grouped) {
+                auto group = em.GetBuffer<LinkedEntityGroup>(copy);
+                ASSERT_EQ(group.Length(), 1);
+                EXPECT_EQ(group[0].Value, copy);
+            }
+        }
+        EXPECT_EQ(em.GetComponentData<Target>(prefab).enemy, prefab);
+        EXPECT_EQ(em.GetBuffer<Item>(prefab)[0].Value, prefab);
+    }
+}
+
 namespace {
 // A companion that knows when it goes, and fails a test if it goes twice.
 struct CountedSource {
