@@ -14,6 +14,8 @@ size_t AlignUp(size_t v, size_t a) { return (v + a - 1) / a * a; }
 
 ArchetypeMove PlanMove(const Archetype& source, const Archetype& target) {
     ArchetypeMove move;
+    move.source.reserve(size_t(source.ColumnCount()));
+    move.fresh.reserve(size_t(std::max(0, target.ColumnCount() - source.ColumnCount())));
     for (int c = 0; c < source.ColumnCount(); ++c) {
         TypeIndex t = source.ColumnType(c);
         int tc = target.ColumnOf(t);

@@ -26,7 +26,8 @@ ChunkPool::~ChunkPool() = default;
 
 void ChunkPool::AddSlab(int blocks) {
     auto slab = std::make_unique<Slab>(blocks);
-    free_.reserve(free_.size() + size_t(blocks));
+    // Room for every block to be free at once: releasing chunks never grows the list.
+    free_.reserve(size_t(blocks_) + size_t(blocks));
     // Handed out in address order: the first block on top.
     for (int i = blocks - 1; i >= 0; --i) {
         slab->chunks[size_t(i)].data = slab->memory + BlockBytes * size_t(i);

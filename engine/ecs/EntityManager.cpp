@@ -64,6 +64,7 @@ void EntityManager::List(Archetype* a) {
 
 void EntityManager::PrepareChanges(Archetype* from, std::span<const PreparedChange> changes) {
     Archetype* a = from;
+    int applied = 0;
     for (const PreparedChange& change : changes) {
         if (change.add == a->Has(change.type)) continue;
         ArchetypeEdge* edge = change.add ? a->AddEdge(change.type) : a->RemoveEdge(change.type);
@@ -85,6 +86,9 @@ void EntityManager::PrepareChanges(Archetype* from, std::span<const PreparedChan
             edge = change.add ? &a->SetAddEdge(change.type, target) : &a->SetRemoveEdge(change.type, target);
         }
         a = edge->target;
+        // A run of these changes made at once (ChangeComponents) moves straight from `from` to
+        // where it ends: those moves are planned now too, for every length the run may stop at.
+        if (++applied >= 2 && !from->JumpEdge(a)) from->SetJumpEdge(a);
     }
     // Where the run ends (the dead of a kind) may come to hold as many entities as live now.
     if (a != from) a->ReserveChunkList(size_t(liveCount_) / size_t(a->ChunkCapacity()) + 1);
