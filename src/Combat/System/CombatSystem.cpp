@@ -77,7 +77,8 @@ int CombatSystem::FireThenFind(AttackEnemyJob& attack, FindEnemyTargetJob& find)
         const WeaponBatch* batches;
         AttackEnemyJob* attack;
         FindEnemyTargetJob* find;
-    } pass{batches.data(), &attack, &find};
+        const eng::EntityManager* em;
+    } pass{batches.data(), &attack, &find, &GetEntityManager()};
     const Pass* p = &pass;  // one pointer, so the pool's call allocates nothing
     eng::JobSystem::ParallelFor(int(batches.size()), [p](int k) {
         const WeaponBatch& b = p->batches[k];
@@ -90,9 +91,23 @@ int CombatSystem::FireThenFind(AttackEnemyJob& attack, FindEnemyTargetJob& find)
         const auto* owners = column(static_cast<OwnerComponent*>(nullptr));
         auto* weapons = column(static_cast<WeaponComponent*>(nullptr));
         auto* rotations = b.attackFirst >= 0 ? column(static_cast<RotationComponent*>(nullptr)) : nullptr;
+        // Targets lie scattered in memory: their records are asked for 2 * Ahead weapons ahead and
+        // their matrices Ahead weapons ahead, so the misses overlap. Firing changes neither the
+        // target nor who is alive, so a look-up made ahead is the one the weapon would make, and it
+        // serves both firing and target keeping.
+        constexpr int Ahead = 8;
+        const eng::LocalToWorld* targets[Ahead];
+        auto lookUp = [&](int j) {
+            const eng::LocalToWorld* t = p->find->LiveTarget(weapons[j]);
+            if (t) __builtin_prefetch(&t->Value[3]);
+            targets[j % Ahead] = t;
+        };
+        for (int j = b.begin; j < std::min(b.end, b.begin + 2 * Ahead); ++j) p->em->PrefetchInfo(weapons[j].TargetEnemy);
+        for (int j = b.begin; j < std::min(b.end, b.begin + Ahead); ++j) lookUp(j);
         for (int i = b.begin; i < b.end; ++i) {
-            // Firing changes neither the target nor who is alive: one look-up serves both.
-            const eng::LocalToWorld* target = p->find->LiveTarget(weapons[i]);
+            if (i + 2 * Ahead < b.end) p->em->PrefetchInfo(weapons[i + 2 * Ahead].TargetEnemy);
+            const eng::LocalToWorld* target = targets[i % Ahead];
+            if (i + Ahead < b.end) lookUp(i + Ahead);
             if (rotations)
                 p->attack->Execute(eng::SortKey{b.attackFirst + i}, transforms[i], rotations[i], weapons[i], owners[i],
                                    target);
