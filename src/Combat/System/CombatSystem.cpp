@@ -91,27 +91,43 @@ int CombatSystem::FireThenFind(AttackEnemyJob& attack, FindEnemyTargetJob& find)
         const auto* owners = column(static_cast<OwnerComponent*>(nullptr));
         auto* weapons = column(static_cast<WeaponComponent*>(nullptr));
         auto* rotations = b.attackFirst >= 0 ? column(static_cast<RotationComponent*>(nullptr)) : nullptr;
-        // Targets lie scattered in memory: their records are asked for 2 * Ahead weapons ahead and
-        // their matrices Ahead weapons ahead, so the misses overlap. Firing changes neither the
-        // target nor who is alive, so a look-up made ahead is the one the weapon would make, and it
-        // serves both firing and target keeping.
-        constexpr int Ahead = 8;
-        const eng::LocalToWorld* targets[Ahead];
-        auto lookUp = [&](int j) {
-            const eng::LocalToWorld* t = p->find->LiveTarget(weapons[j]);
-            if (t) __builtin_prefetch(&t->Value[3]);
-            targets[j % Ahead] = t;
+        // Weapons go in blocks. Targets lie scattered in memory: a block's target records are asked
+        // for two blocks ahead and its targets' matrices one block ahead, so the misses overlap.
+        // Firing changes neither the target nor who is alive, so a look-up made ahead is the one
+        // the weapon would make, and it serves both firing and target keeping.
+        constexpr int Block = 8;
+        const eng::LocalToWorld* targets[2][Block];  // this block's and the next one's
+        eng::quaternion aims[Block];
+        auto askRecords = [&](int from) {
+            for (int j = from; j < std::min(b.end, from + Block); ++j) p->em->PrefetchInfo(weapons[j].TargetEnemy);
         };
-        for (int j = b.begin; j < std::min(b.end, b.begin + 2 * Ahead); ++j) p->em->PrefetchInfo(weapons[j].TargetEnemy);
-        for (int j = b.begin; j < std::min(b.end, b.begin + Ahead); ++j) lookUp(j);
-        for (int i = b.begin; i < b.end; ++i) {
-            if (i + 2 * Ahead < b.end) p->em->PrefetchInfo(weapons[i + 2 * Ahead].TargetEnemy);
-            const eng::LocalToWorld* target = targets[i % Ahead];
-            if (i + Ahead < b.end) lookUp(i + Ahead);
+        auto lookUp = [&](int from, const eng::LocalToWorld** out) {
+            for (int j = from; j < std::min(b.end, from + Block); ++j) {
+                const eng::LocalToWorld* t = p->find->LiveTarget(weapons[j]);
+                if (t) __builtin_prefetch(&t->Value[3]);
+                out[j - from] = t;
+            }
+        };
+        askRecords(b.begin);
+        askRecords(b.begin + Block);
+        lookUp(b.begin, targets[0]);
+        for (int from = b.begin, n = 0; from < b.end; from += Block, n ^= 1) {
+            askRecords(from + 2 * Block);
+            lookUp(from + Block, targets[n ^ 1]);
+            const eng::LocalToWorld* const* here = targets[n];
+            const int count = std::min(Block, b.end - from);
+            // The aims in a loop of their own: each is a chain of roots and divisions, and the
+            // chains of a block overlap there.
             if (rotations)
-                p->attack->Execute(eng::SortKey{b.attackFirst + i}, transforms[i], rotations[i], weapons[i], owners[i],
-                                   target);
-            p->find->Execute(transforms[i], owners[i], weapons[i], target);
+                for (int j = 0; j < count; ++j)
+                    if (here[j]) aims[j] = AttackEnemyJob::Aim(transforms[from + j], *here[j]);
+            for (int j = 0; j < count; ++j) {
+                const int i = from + j;
+                if (rotations)
+                    p->attack->Execute(eng::SortKey{b.attackFirst + i}, transforms[i], rotations[i], weapons[i],
+                                       owners[i], here[j], aims[j]);
+                p->find->Execute(transforms[i], owners[i], weapons[i], here[j]);
+            }
         }
     });
     return attackFirst;
