@@ -206,6 +206,11 @@ public:
         const EntityInfo& info = entities_[size_t(e.Index)];
         return info.archetype && info.version == e.Version ? &info : nullptr;
     }
+    // Asks the cache for an entity's record ahead of its look-up: a loop over scattered entities
+    // (every weapon's target, say) then overlaps the misses instead of waiting on each in turn.
+    void PrefetchInfo(Entity e) const {
+        if (e.Index > 0 && e.Index < static_cast<int32_t>(entities_.size())) __builtin_prefetch(&entities_[size_t(e.Index)]);
+    }
     void* RawPtr(Entity e, TypeIndex t) const {
         const EntityInfo* info = Info(e);
         if (!info) return nullptr;

@@ -52,9 +52,13 @@ bool AttackEnemyJob::FacesAim(const eng::LocalToWorld& transform, const eng::qua
     return FacesAimLiteral(transform, aim);
 }
 
+float3 AttackEnemyJob::AimPoint(const eng::LocalToWorld& target) {
+    return target.Position() + float3(0, Constants::defaltSizeOffset, 0);
+}
+
 void AttackEnemyJob::Execute(eng::SortKey sortKey, const eng::LocalToWorld& transform, RotationComponent& rotation,
-                             WeaponComponent& weapon, const OwnerComponent& owner,
-                             const eng::LocalToWorld* target) {
+                             WeaponComponent& weapon, const OwnerComponent& owner, const eng::LocalToWorld* target,
+                             const eng::quaternion& aim) {
     Shot& out = shots[sortKey.Value];
     out.fired = false;
     // The timer runs every frame, target or not.
@@ -68,8 +72,8 @@ void AttackEnemyJob::Execute(eng::SortKey sortKey, const eng::LocalToWorld& tran
 
     // Aim even when the weapon cannot fire, so it keeps turning during reloads.
     const float3 ownPosition = transform.Position();
-    const float3 aimPoint = target->Position() + float3(0, Constants::defaltSizeOffset, 0);
-    rotation.targetRotation = math::lookRotation(aimPoint - ownPosition);
+    const float3 aimPoint = AimPoint(*target);
+    rotation.targetRotation = aim;
     rotation.rotationEnabled = true;
 
     // A refill made here stays even when a later test holds fire.

@@ -28,9 +28,17 @@ struct AttackEnemyJob {
     // when its template has a transform.
     static void Spawn(eng::EntityManager& em, const Shot& shot);
 
-    // `target`: the world matrix of the weapon's target, null when it has none or it is dead.
+    // `target`: the world matrix of the weapon's target, null when it has none or it is dead;
+    // `aim`, with a target: Aim(transform, *target).
     void Execute(eng::SortKey sortKey, const eng::LocalToWorld& transform, RotationComponent& rotation,
-                 WeaponComponent& weapon, const OwnerComponent& owner, const eng::LocalToWorld* target);
+                 WeaponComponent& weapon, const OwnerComponent& owner, const eng::LocalToWorld* target,
+                 const eng::quaternion& aim);
+    // The rotation of a weapon with world matrix `transform` that looks at its target's aim point.
+    static eng::quaternion Aim(const eng::LocalToWorld& transform, const eng::LocalToWorld& target) {
+        return eng::math::lookRotation(AimPoint(target) - transform.Position());
+    }
+    // Where a weapon aims on a target with world matrix `target`: above its origin.
+    static eng::float3 AimPoint(const eng::LocalToWorld& target);
 
     // The yaw of a rotation in degrees, [0, 360).
     static float Heading(const eng::quaternion& rotation);

@@ -77,7 +77,8 @@ int CombatSystem::FireThenFind(AttackEnemyJob& attack, FindEnemyTargetJob& find)
         const WeaponBatch* batches;
         AttackEnemyJob* attack;
         FindEnemyTargetJob* find;
-    } pass{batches.data(), &attack, &find};
+        const eng::EntityManager* em;
+    } pass{batches.data(), &attack, &find, &GetEntityManager()};
     const Pass* p = &pass;  // one pointer, so the pool's call allocates nothing
     eng::JobSystem::ParallelFor(int(batches.size()), [p](int k) {
         const WeaponBatch& b = p->batches[k];
@@ -90,13 +91,43 @@ int CombatSystem::FireThenFind(AttackEnemyJob& attack, FindEnemyTargetJob& find)
         const auto* owners = column(static_cast<OwnerComponent*>(nullptr));
         auto* weapons = column(static_cast<WeaponComponent*>(nullptr));
         auto* rotations = b.attackFirst >= 0 ? column(static_cast<RotationComponent*>(nullptr)) : nullptr;
-        for (int i = b.begin; i < b.end; ++i) {
-            // Firing changes neither the target nor who is alive: one look-up serves both.
-            const eng::LocalToWorld* target = p->find->LiveTarget(weapons[i]);
+        // Weapons go in blocks. Targets lie scattered in memory: a block's target records are asked
+        // for two blocks ahead and its targets' matrices one block ahead, so the misses overlap.
+        // Firing changes neither the target nor who is alive, so a look-up made ahead is the one
+        // the weapon would make, and it serves both firing and target keeping.
+        constexpr int Block = 8;
+        const eng::LocalToWorld* targets[2][Block];  // this block's and the next one's
+        eng::quaternion aims[Block];
+        auto askRecords = [&](int from) {
+            for (int j = from; j < std::min(b.end, from + Block); ++j) p->em->PrefetchInfo(weapons[j].TargetEnemy);
+        };
+        auto lookUp = [&](int from, const eng::LocalToWorld** out) {
+            for (int j = from; j < std::min(b.end, from + Block); ++j) {
+                const eng::LocalToWorld* t = p->find->LiveTarget(weapons[j]);
+                if (t) __builtin_prefetch(&t->Value[3]);
+                out[j - from] = t;
+            }
+        };
+        askRecords(b.begin);
+        askRecords(b.begin + Block);
+        lookUp(b.begin, targets[0]);
+        for (int from = b.begin, n = 0; from < b.end; from += Block, n ^= 1) {
+            askRecords(from + 2 * Block);
+            lookUp(from + Block, targets[n ^ 1]);
+            const eng::LocalToWorld* const* here = targets[n];
+            const int count = std::min(Block, b.end - from);
+            // The aims in a loop of their own: each is a chain of roots and divisions, and the
+            // chains of a block overlap there.
             if (rotations)
-                p->attack->Execute(eng::SortKey{b.attackFirst + i}, transforms[i], rotations[i], weapons[i], owners[i],
-                                   target);
-            p->find->Execute(transforms[i], owners[i], weapons[i], target);
+                for (int j = 0; j < count; ++j)
+                    if (here[j]) aims[j] = AttackEnemyJob::Aim(transforms[from + j], *here[j]);
+            for (int j = 0; j < count; ++j) {
+                const int i = from + j;
+                if (rotations)
+                    p->attack->Execute(eng::SortKey{b.attackFirst + i}, transforms[i], rotations[i], weapons[i],
+                                       owners[i], here[j], aims[j]);
+                p->find->Execute(transforms[i], owners[i], weapons[i], here[j]);
+            }
         }
     });
     return attackFirst;

@@ -48,7 +48,11 @@ void FindEnemyTargetJob::Describe(const SpatialComponent& spatial, const eng::En
         bool dead = false;
         int ownerColumn = -1, unitColumn = -1;
         const int32_t end = std::min(p->spatial->entities.length, (b + 1) * Batch);
+        // The entries' records lie scattered: asked for ahead, their misses overlap.
+        constexpr int32_t Ahead = 16;
+        for (int32_t i = b * Batch; i < std::min(end, b * Batch + Ahead); ++i) p->em->PrefetchInfo(p->spatial->entities[i]);
         for (int32_t i = b * Batch; i < end; ++i) {
+            if (i + Ahead < end) p->em->PrefetchInfo(p->spatial->entities[i + Ahead]);
             const eng::EntityManager::EntityInfo* info = p->em->Info(p->spatial->entities[i]);
             if (!info) {
                 p->out[i] = {false, CountryOwner{}, false, UnitType{}};
@@ -116,6 +120,20 @@ eng::Entity FindEnemyTargetJob::ChooseFrom(const EntityWithDistanceArray& candid
     return PickFrom(candidates, owner, weapon, [](eng::Entity) { return true; });
 }
 
+template <class Visit>
+void FindEnemyTargetJob::ForEachEnemyWithin(const eng::float3& center, float radius, const OwnerComponent& owner,
+                                            Visit visit) const {
+    // The entries SpatialComponent::ForEachWithin visits, with their distances, less friends and the
+    // dead: the side is tested first, from one small fact, and spares their distances.
+    auto test = [&](int32_t i) {
+        if (!IsLiveEnemyAt(i, owner)) return;
+        const float d = SpatialComponent::Distance(spatial.positions[i], center);
+        if (d <= radius) visit(i, d);
+    };
+    if (!spatial.grid.ForEachCandidate(center, radius, spatial.positions.length, test))
+        for (int32_t i = 0; i < spatial.positions.length; ++i) test(i);
+}
+
 eng::Entity FindEnemyTargetJob::ChooseNearby(const eng::float3& position, const OwnerComponent& owner,
                                              const WeaponComponent& weapon) const {
     // The least (distance, snapshot index) is what a pass in snapshot order with strict
@@ -129,8 +147,7 @@ eng::Entity FindEnemyTargetJob::ChooseNearby(const eng::float3& position, const 
     };
     Best preferred, general;
     const bool hasPreference = weapon.prioritizedEnemyType != UnitType::Unknown;
-    spatial.ForEachWithin(position, weapon.attackDistance, [&](int32_t i, float d) {
-        if (!IsLiveEnemyAt(i, owner)) return;
+    ForEachEnemyWithin(position, weapon.attackDistance, owner, [&](int32_t i, float d) {
         general.Offer(i, d);
         if (hasPreference && IsPreferredAt(i, weapon)) preferred.Offer(i, d);
     });
@@ -172,8 +189,8 @@ eng::Entity FindEnemyTargetJob::ChooseClearNearby(const eng::LocalToWorld& trans
     // Room for every spatial object at once, so a thread's list never grows by doubling mid-battle.
     if (candidates.capacity() < size_t(spatial.positions.length)) candidates.reserve(size_t(spatial.positions.length));
     const bool hasPreference = weapon.prioritizedEnemyType != UnitType::Unknown;
-    spatial.ForEachWithin(transform.Position(), weapon.attackDistance, [&](int32_t i, float d) {
-        if (IsLiveEnemyAt(i, owner)) candidates.push_back({d, i, hasPreference && IsPreferredAt(i, weapon)});
+    ForEachEnemyWithin(transform.Position(), weapon.attackDistance, owner, [&](int32_t i, float d) {
+        candidates.push_back({d, i, hasPreference && IsPreferredAt(i, weapon)});
     });
     // Nearest first, the earlier snapshot entry on equal distances: the first clear one in this
     // order is what a pass in list order with strict replacement picks among the clear ones.

@@ -68,6 +68,9 @@ private:
     // The same two tests of snapshot entry i, through the facts when there are some.
     bool IsLiveEnemyAt(int32_t i, const OwnerComponent& owner) const;
     bool IsPreferredAt(int32_t i, const WeaponComponent& weapon) const;
+    // Calls visit(index, distance) for each live enemy entry within `radius` of `center`.
+    template <class Visit>
+    void ForEachEnemyWithin(const eng::float3& center, float radius, const OwnerComponent& owner, Visit visit) const;
     template <class Accept>
     eng::Entity PickFrom(const EntityWithDistanceArray& candidates, const OwnerComponent& owner,
                          const WeaponComponent& weapon, Accept accept) const;
