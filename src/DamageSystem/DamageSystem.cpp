@@ -41,9 +41,8 @@ void DamageSystem::OnUpdate() {
         const DamageJob::HitRun& run = hitsByShell[k];
         const DamageJob::Hit* hits = hitsByWorker[size_t(run.worker)].data() + run.first;
         for (const DamageJob::Hit& hit : std::span<const DamageJob::Hit>(hits, run.count)) {
-            HealthComponent* health = em.GetComponentPtr<HealthComponent>(hit.victim);
-            const float next = health->currentHealth - hit.amount;
-            if (!std::isnan(next)) health->currentHealth = next;
+            const float next = hit.health->currentHealth - hit.amount;
+            if (!std::isnan(next)) hit.health->currentHealth = next;
         }
     }
     for (size_t k = 0; k < shells; ++k)
