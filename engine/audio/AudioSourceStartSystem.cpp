@@ -28,6 +28,10 @@ void AudioSourceStartSystem::OnUpdate() {
         for (int i = 0; i < chunk.count; ++i)
             if (ends[i].EndsAt >= 0 && now >= ends[i].EndsAt) finished_.push_back(chunk.Entities()[i]);
     });
+    // Their records and sources are asked for together first: the destroys, one after another,
+    // would each wait on them in turn.
+    for (Entity e : finished_)
+        if (const AudioSource* source = em.GetComponentObject<AudioSource>(e)) __builtin_prefetch(source);
     if (!finished_.empty()) em.DestroyEntity(finished_);
 
     if (newSources_.IsEmpty()) return;

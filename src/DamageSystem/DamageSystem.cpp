@@ -45,6 +45,10 @@ void DamageSystem::OnUpdate() {
             if (!std::isnan(next)) hit.health->currentHealth = next;
         }
     }
+    // The shells' records and rows are asked for together first, so that the destroys do not each
+    // wait on them in turn.
+    for (size_t k = 0; k < shells; ++k)
+        if (impacts[k].hit) __builtin_prefetch(em.GetComponentPtr<eng::LocalTransform>(impacts[k].shell));
     for (size_t k = 0; k < shells; ++k)
         if (impacts[k].hit) DamageJob::CarryOut(em, impacts[k]);
 }
