@@ -28,16 +28,36 @@ void AudioSourceStartSystem::OnUpdate() {
         for (int i = 0; i < chunk.count; ++i)
             if (ends[i].EndsAt >= 0 && now >= ends[i].EndsAt) finished_.push_back(chunk.Entities()[i]);
     });
+    // Their records and sources are asked for together first: the destroys, one after another,
+    // would each wait on them in turn.
+    for (Entity e : finished_)
+        if (const AudioSource* source = em.GetComponentObject<AudioSource>(e)) __builtin_prefetch(source);
     if (!finished_.empty()) em.DestroyEntity(finished_);
 
     if (newSources_.IsEmpty()) return;
+    // The sources are found first, all in one tight loop, so that their cold companion slots are
+    // fetched together rather than one after another between the plays; then the objects
+    // themselves are asked for.
+    sources_.clear();
+    // Room for twice as many as start now, taken as their number climbs, not at each new high.
+    if (const size_t starting = size_t(newSources_.CalculateEntityCount()); sources_.capacity() < starting)
+        sources_.reserve(2 * starting);
+    newSources_.ForEachChunk([&](Chunk& chunk, int) {
+        for (int i = 0; i < chunk.count; ++i) sources_.push_back(em.GetComponentObject<AudioSource>(chunk.Entities()[i]));
+    });
+    for (const AudioSource* source : sources_)
+        if (source) {
+            __builtin_prefetch(source);
+            __builtin_prefetch(reinterpret_cast<const char*>(source) + 64);
+        }
     // In query order, so sounds start in the same order with any number of workers.
+    size_t next = 0;
     newSources_.ForEachChunk([&](Chunk& chunk, int) {
         const LocalToWorld* worlds = ChunkColumn<const LocalToWorld>(chunk);
         const LocalTransform* locals = ChunkColumn<const LocalTransform>(chunk);
         AudioSourceOneShot* ends = ChunkColumn<AudioSourceOneShot>(chunk);
         for (int i = 0; i < chunk.count; ++i) {
-            AudioSource* source = em.GetComponentObject<AudioSource>(chunk.Entities()[i]);
+            AudioSource* source = sources_[next++];
             const bool plays = source && source->playOnAwake && source->Clip();
             if (plays) {
                 // A shot or a death sounds from where it happens; the transform update has just run.

@@ -6,6 +6,8 @@
 
 namespace eng {
 
+class AudioSource;
+
 // Starts the sound sources of entities created since the last update (a death sound the moment
 // its instance appears), once each: a playOnAwake source plays its clip. Last in the frame, so
 // instances made by any system of the frame start in that frame. Templates are left alone.
@@ -21,7 +23,9 @@ public:
 private:
     EntityQuery newSources_;
     EntityQuery oneShots_;
+    // Kept between updates for their capacity.
     std::vector<Entity> finished_;
+    std::vector<AudioSource*> sources_;
 };
 
 }  // namespace eng

@@ -15,8 +15,9 @@ struct SetFiringAnimJob {
     void Execute(eng::AnimatorControl& control, eng::AnimatorControlState& state, const WeaponComponent& weapon,
                  const TargetMovementComponent& movement) const {
         constexpr int firing = int(InfantryAnimationState::Firing);
-        if (movement.isStoped && entitiesWithPositions.HasComponent(weapon.TargetEnemy) &&
-            !deadEntities.HasComponent(weapon.TargetEnemy) && !eng::Animator::IsSameClip(control, firing))
+        // The clip is tested before the target's two look-ups, which wait on its entity record.
+        if (movement.isStoped && !eng::Animator::IsSameClip(control, firing) &&
+            entitiesWithPositions.HasComponent(weapon.TargetEnemy) && !deadEntities.HasComponent(weapon.TargetEnemy))
             RunAnimationRequest(control, state, firing);
     }
 };

@@ -7,7 +7,9 @@
 namespace {
 // A figure without a parent is never asked for, so the query holds only linked figures and the
 // link comes from the chunk. Figures of one vehicle sit side by side and share the answer of the
-// walk up from their parent, so it is taken once for a run of them.
+// walk up from their parent, so it is taken once for a run of them. A figure already on its dying
+// clip is left out before the walk: setting it dying again would change nothing, and the walk is
+// the cost (a cold entity record at every link).
 struct SetCrewDyingAnimsJob {
     SetVehicleCrewDyingAnimJob walk;
 
@@ -15,12 +17,15 @@ struct SetCrewDyingAnimsJob {
         auto* controls = eng::ChunkColumn<eng::AnimatorControl>(chunk);
         auto* states = eng::ChunkColumn<eng::AnimatorControlState>(chunk);
         const auto* parents = eng::ChunkColumn<const eng::Parent>(chunk);
-        eng::Entity lastParent = eng::Entity::Null();
-        bool dead = false;
+        constexpr int dying = int(VehicleCrewAnimationState::Dying);
+        eng::Entity walked = eng::Entity::Null();
+        bool walkedAny = false, dead = false;
         for (int i = begin; i < end; ++i) {
-            if (i == begin || !(parents[i].Value == lastParent)) {
-                lastParent = parents[i].Value;
-                dead = walk.AncestorDead(lastParent);
+            if (eng::Animator::IsSameClip(controls[i], dying)) continue;
+            if (!walkedAny || !(parents[i].Value == walked)) {
+                walked = parents[i].Value;
+                walkedAny = true;
+                dead = walk.AncestorDead(walked);
             }
             if (dead) walk.SetDying(controls[i], states[i]);
         }

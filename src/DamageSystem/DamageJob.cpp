@@ -23,7 +23,7 @@ void DamageJob::DamageVictim(eng::Entity victim, const ShellComponent& shell, st
     const bool armored = armoredEntities.TryGetComponent(victim, armor);
     const float amount = DamageAfterArmor(shell.damage, shell.penetration, armored ? &armor : nullptr);
     if (std::isnan(amount)) return;
-    hits.push_back({victim, amount});
+    hits.push_back({victim, amount, &entitiesWithHealth[victim]});
 }
 
 void DamageJob::Execute(eng::Entity entity, eng::SortKey sortKey, ShellComponent& shell,

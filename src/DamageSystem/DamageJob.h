@@ -12,10 +12,13 @@
 
 // The hit test of one shell along the segment it flew since the previous damage update.
 struct DamageJob {
-    // One hit's damage to one victim, after armour.
+    // One hit's damage to one victim, after armour. `health` is where the victim's health is
+    // stored, found during the parallel test: nothing changes structure before the hits are
+    // applied, so the serial pass that applies them has no look-up to wait on.
     struct Hit {
         eng::Entity victim;
         float amount = 0;
+        HealthComponent* health = nullptr;
     };
 
     // What a shell that hit leaves: its effect made where it is, and the shell gone.

@@ -41,11 +41,14 @@ void DamageSystem::OnUpdate() {
         const DamageJob::HitRun& run = hitsByShell[k];
         const DamageJob::Hit* hits = hitsByWorker[size_t(run.worker)].data() + run.first;
         for (const DamageJob::Hit& hit : std::span<const DamageJob::Hit>(hits, run.count)) {
-            HealthComponent* health = em.GetComponentPtr<HealthComponent>(hit.victim);
-            const float next = health->currentHealth - hit.amount;
-            if (!std::isnan(next)) health->currentHealth = next;
+            const float next = hit.health->currentHealth - hit.amount;
+            if (!std::isnan(next)) hit.health->currentHealth = next;
         }
     }
+    // The shells' records and rows are asked for together first, so that the destroys do not each
+    // wait on them in turn.
+    for (size_t k = 0; k < shells; ++k)
+        if (impacts[k].hit) __builtin_prefetch(em.GetComponentPtr<eng::LocalTransform>(impacts[k].shell));
     for (size_t k = 0; k < shells; ++k)
         if (impacts[k].hit) DamageJob::CarryOut(em, impacts[k]);
 }

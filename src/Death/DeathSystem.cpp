@@ -3,6 +3,23 @@
 #include "Combat/DeadTag.h"
 #include "Combat/HealthComponent.h"
 #include "Death/DieJob.h"
+#include "engine/ecs/ChunkJob.h"
+
+namespace {
+// Nearly every unit lives through the frame: a tight look down each chunk's health column hands
+// only those at zero or below to DieJob, each with its place in the query as its sort key, as the
+// per-unit schedule gave it. DieJob still makes the test itself.
+struct FindTheDyingJob {
+    DieJob* die;
+
+    void Execute(eng::Chunk& chunk, int first, int begin, int end) const {
+        const auto* healths = eng::ChunkColumn<const HealthComponent>(chunk);
+        const eng::Entity* entities = chunk.Entities();
+        for (int i = begin; i < end; ++i)
+            if (healths[i].currentHealth <= 0) die->Execute(entities[i], eng::SortKey{first + i}, healths[i]);
+    }
+};
+}  // namespace
 
 void DeathSystem::OnCreate() {
     auto& em = GetEntityManager();
@@ -34,6 +51,7 @@ void DeathSystem::OnUpdate() {
     DieJob job{ecb.AsParallelWriter(), entitiesWithColliders, entitiesThatCanAttack, entitiesWithPositions,
                entitiesThatCanRotate, unitEntities, children, entitiesWithDiedVfx, entitiesWithDiedAudio,
                entitiesWithAgents};
-    eng::ScheduleParallel(job, NotDeadQuery);
+    FindTheDyingJob find{&job};
+    eng::ScheduleParallelChunks(find, NotDeadQuery);
     ecb.Playback(em);
 }

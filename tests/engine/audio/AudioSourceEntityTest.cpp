@@ -146,6 +146,43 @@ TEST_F(SoundSources, AnInstanceThatIsOnlyASoundGoesWhenItsClipHasPlayed) {
     EXPECT_TRUE(em.Exists(sound));  // the template stays
 }
 
+// Many new sources over several chunks start in one update, each with its own clip and settings,
+// in the order of the new sources' query: the order the system has always played them in.
+TEST_F(SoundSources, ManyNewSourcesEachStartTheirOwnClipInQueryOrder) {
+    WriteText("templates/DeathSound.json", R"({ "scripts": [
+        { "type": "AudioSource", "clip": { "clip": "sounds/Death.wav" } } ] })");
+    WriteText("templates/EngineSound.json", R"({ "scripts": [
+        { "type": "AudioSource", "clip": { "clip": "sounds/Engine.wav" } } ] })");
+    const Entity templates[] = {BakeFromContent("DeathSound"), BakeFromContent("EngineSound")};
+    // Music has no voice limit, so every start is recorded.
+    for (Entity t : templates) em.GetComponentObject<AudioSource>(t)->SetGroup(AudioMixerGroup::Music);
+    constexpr int Count = 1300;  // more than two chunks of sound-only instances
+    for (int k = 0; k < Count; ++k) {
+        Entity e = em.Instantiate(templates[k % 3 == 0 ? 1 : 0]);
+        AudioSource* source = em.GetComponentObject<AudioSource>(e);
+        source->SetVolume(float(k + 1) / Count);
+        source->playOnAwake = k % 7 != 0;
+    }
+    // What each new source, in query order, should start.
+    struct Start {
+        std::string clip;
+        float gain;
+    };
+    std::vector<Start> expected;
+    EntityQuery fresh = QueryBuilder().WithAll<Managed<AudioSource>>().WithNone<AudioSourceStartedTag>().Build(em);
+    ASSERT_GT(fresh.MatchingArchetypes().front()->Chunks().size(), 2u);
+    for (Entity e : fresh.ToEntityArray()) {
+        const AudioSource* source = em.GetComponentObject<AudioSource>(e);
+        if (source->playOnAwake) expected.push_back({source->Clip()->Name(), source->Volume()});
+    }
+    world.Update(1 / 60.0f);
+    ASSERT_EQ(output->voices.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(output->voices[i].clip, expected[i].clip) << i;
+        EXPECT_NEAR(output->voices[i].gain, expected[i].gain, 1e-6f) << i;
+    }
+}
+
 TEST_F(SoundSources, SourceThatDoesNotPlayOnAwakeWaitsToBeAsked) {
     WriteText("templates/Tank.json", R"({ "scripts": [
         { "type": "AudioSource", "clip": { "clip": "sounds/Engine.wav" }, "loop": true,

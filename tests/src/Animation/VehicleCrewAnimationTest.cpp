@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Animation/VehicleCrewAnimationSetterSystem.h"
 #include "Animation/VehicleCrewAnimationState.h"
 #include "Animation/VehicleCrewAnimationTag.h"
@@ -80,6 +82,45 @@ TEST_F(CrewAnimation, DeadTurretAloneIsEnoughAndTheNearestDeadAncestorEndsTheWal
     em.AddComponent<DeadTag>(turret);
     world.Update(1 / 60.0f);
     EXPECT_TRUE(Dying(gunner));
+}
+
+// Figures already on their dying clip are skipped before the walk. The ones after them in a chunk
+// must still be judged by their own parent: a skipped figure must not hand on its neighbour's
+// answer, nor take one for a parent nobody walked.
+TEST_F(CrewAnimation, FiguresAlreadyDyingAreLeftAloneAndTheirNeighboursJudgedByTheirOwnParent) {
+    eng::Entity wreck = Node({});
+    eng::Entity living = Node({});
+    em.AddComponent<DeadTag>(wreck);
+    struct Case {
+        eng::Entity parent;
+        bool alreadyDying;
+        bool requested;  // after one update
+    };
+    // In creation order, which is their order in the chunk.
+    const Case cases[] = {
+        {wreck, false, true},   // walks the wreck
+        {living, true, false},  // skipped: a living parent, already dying, stays as it is
+        {living, false, false}, // must walk its own parent, not reuse the wreck's answer
+        {wreck, true, false},   // skipped: dying under the wreck, nothing to request again
+        {wreck, false, true},   // the first walk of this run comes after a skipped figure
+        {wreck, false, true},   // shares the walk
+        {living, false, false},
+    };
+    std::vector<eng::Entity> figures;
+    for (const Case& c : cases) {
+        eng::Entity e = Figure(c.parent);
+        if (c.alreadyDying) {
+            eng::AnimatorControl control;
+            control.clipIndex = int(VehicleCrewAnimationState::Dying);
+            em.SetComponentData(e, control);
+        }
+        figures.push_back(e);
+    }
+    world.Update(1 / 60.0f);
+    for (size_t i = 0; i < figures.size(); ++i) {
+        EXPECT_EQ(Requested(figures[i]), cases[i].requested) << "figure " << i;
+        EXPECT_EQ(Dying(figures[i]), cases[i].alreadyDying || cases[i].requested) << "figure " << i;
+    }
 }
 
 }  // namespace

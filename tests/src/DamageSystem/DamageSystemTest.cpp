@@ -188,6 +188,9 @@ TEST(DamageJob, VictimListedTwiceInOneSplashIsDamagedOnce) {
     EXPECT_EQ(hits[runs[0].first].victim, victim);
     EXPECT_EQ(hits[runs[0].first].amount, 10);
     EXPECT_EQ(hits[runs[1].first].victim, victim);
+    // The system applies the hits through these, with no look-up of its own.
+    EXPECT_EQ(hits[runs[0].first].health, em.GetComponentPtr<HealthComponent>(victim));
+    EXPECT_EQ(hits[runs[1].first].health, em.GetComponentPtr<HealthComponent>(victim));
     EXPECT_EQ(shell.previosFramePos, float3(0, -5, 0));
     EXPECT_TRUE(impacts[0].hit);
     EXPECT_EQ(impacts[0].shell, shellEntity);

@@ -132,6 +132,34 @@ TEST_F(Death, DeathSoundAndEffectsSpawnWhereTheUnitStandsInBufferOrder) {
     }
 }
 
+// Deaths across many chunks and workers are carried out in the order of the living units' query,
+// whichever worker found each: the death sounds are made in that order.
+TEST_F(Death, ManyDeathsOnManyWorkersAreCarriedOutInQueryOrder) {
+    eng::JobSystem::SetWorkerCount(4);
+    std::vector<Entity> units;
+    for (int i = 0; i < 400; ++i)
+        units.push_back(w.Spawn("test/units/Rifleman", {float(i % 20) * 3, 0, float(i / 20) * 3}, 0,
+                                i % 2 ? CountryOwner::Usa : CountryOwner::Ger));
+    w.em.AddComponentData(w.Get<OnDeadAudioPlayComponent>(units[0]).audioSourcePrefab, EffectId{10});
+    w.SetPlaying(false);
+    w.Settle();
+    for (size_t i = 0; i < units.size(); i += 3) SetHealth(units[i], -1);
+    // Where each dying unit stands, in the query's order.
+    std::vector<float3> expected;
+    auto living = eng::QueryBuilder().WithAll<HealthComponent>().WithNone<DeadTag>().Build(w.em);
+    ASSERT_GT(living.MatchingArchetypes().front()->Chunks().size(), 2u);
+    for (Entity e : living.ToEntityArray())
+        if (w.Get<HealthComponent>(e).currentHealth <= 0) expected.push_back(w.Get<eng::LocalTransform>(e).Position);
+    w.Step();
+    eng::JobSystem::SetWorkerCount(0);
+
+    auto sounds = eng::QueryBuilder().WithAll<EffectId, eng::LocalTransform>().Build(w.em).ToEntityArray();
+    std::erase_if(sounds, [&](Entity e) { return w.em.HasComponent<eng::Prefab>(e); });
+    std::sort(sounds.begin(), sounds.end());  // creation order in a world that freed no slots
+    ASSERT_EQ(sounds.size(), expected.size());
+    for (size_t i = 0; i < sounds.size(); ++i) EXPECT_EQ(w.Get<eng::LocalTransform>(sounds[i]).Position, expected[i]) << i;
+}
+
 TEST_F(Death, UnitWithoutSoundOrEffectsOnlyGetsTheRemovalsAndTheTag) {
     Entity bunker = w.Spawn("test/units/Bunker", {0, 0, 0}, 0, CountryOwner::Sov);
     w.SetPlaying(false);
