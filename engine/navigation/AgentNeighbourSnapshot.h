@@ -8,6 +8,7 @@
 #include "engine/navigation/AgentFootprint.h"
 #include "engine/navigation/AgentShape.h"
 #include "engine/ecs/ScheduleParallelPair.h"
+#include "engine/navigation/ScheduleParallelUneven.h"
 #include "engine/physics/PhysicsCollider.h"
 #include "engine/transforms/TransformComponents.h"
 
@@ -39,12 +40,14 @@ public:
     void CaptureBodies();
     // Both at once, in one fork-join.
     void Capture();
-    // The walkers, while `job` runs over `query` on the same workers. The job must not move a
-    // walker nor read this snapshot's walkers. Then `bodies()` runs beside the build of the
-    // walkers' grid, with LargestWalker() already the new one: it may refresh or take the bodies,
-    // and touch nothing of the walkers.
-    template <class Job, class Bodies>
-    void CaptureWalkersAlongside(Job& job, const EntityQuery& query, Bodies&& bodies);
+    // Which walkers size the bodies' grid in CaptureThenRun: those just read (as Capture does),
+    // or those of the last capture (as CaptureBodies alone would).
+    enum class BodyGridBy { WalkersJustRead, WalkersLastRead };
+    // Both, then `job` over `query` on the workers (in uneven batches) while the walkers' squeeze
+    // and grid are built beside it. The job may move bodies but must not read this snapshot's
+    // walkers. After it, the snapshot is whole and LargestWalker() the new one.
+    template <class Job>
+    void CaptureThenRun(Job& job, const EntityQuery& query, BodyGridBy sizing);
     // After bodies moved: `moved` marks, by place in the body query, those whose entry in
     // `refreshed` holds where they stand now; the rest stand where they were captured. Gives the
     // same snapshot as CaptureBodies would, taking it again only when a body joins or leaves.
@@ -134,11 +137,15 @@ private:
     float largestBody_ = 0.0f;
 };
 
-template <class Job, class Bodies>
-void AgentNeighbourSnapshot::CaptureWalkersAlongside(Job& job, const EntityQuery& query, Bodies&& bodies) {
+template <class Job>
+void AgentNeighbourSnapshot::CaptureThenRun(Job& job, const EntityQuery& query, BodyGridBy sizing) {
     CaptureWalkersJob walkers = StartWalkers();
-    ScheduleParallelPair(walkers, walkerQuery_, job, query);
-    FinishWalkersBeside(bodies);
+    CaptureBodiesJob bodies = StartBodies();
+    ScheduleParallelPair(walkers, walkerQuery_, bodies, bodyQuery_);
+    if (sizing == BodyGridBy::WalkersJustRead) MeasureWalkers();
+    FinishBodies();
+    if (sizing == BodyGridBy::WalkersLastRead) MeasureWalkers();
+    ScheduleParallelUneven(job, query, [this] { FinishWalkers(); });
 }
 
 template <class Bodies>
