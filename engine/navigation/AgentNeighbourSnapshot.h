@@ -131,6 +131,7 @@ private:
     std::vector<uint8_t> walkerKept_;
     std::vector<uint8_t> bodyKept_;
     std::vector<int32_t> bodySlot_;  // per entity index, its body's place in bodies_ (checked)
+    std::vector<Entity> indexed_;    // the bodies bodySlot_ was last written for, in their places
     AgentCellGrid walkerCells_;
     AgentCellGrid bodyCells_;
     float largestWalker_ = 0.0f;

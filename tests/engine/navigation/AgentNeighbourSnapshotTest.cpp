@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -136,4 +137,46 @@ TEST(AgentNeighbourSnapshot, CapturingBesideAJobGivesThePlainCapture) {
         for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(Same(a[i], b[i])) << i;
     }
     JobSystem::SetWorkerCount(0);
+}
+
+// A snapshot taken again after bodies die, join or leave finds each body where a fresh snapshot
+// does, and none that is gone: also when a new body takes a dead one's entity index.
+TEST(AgentNeighbourSnapshot, TakenAgainAfterBodiesComeAndGoItFindsEachBodyAsAFreshOneDoes) {
+    NavigationTestWorld w;
+    std::vector<Entity> bodies;
+    auto addBody = [&](float x) {
+        Entity e = w.AddAgent({x, 0.0f, 0.5f * x}, {}, {1.0f, 2, AgentShapeType::Cylinder});
+        w.em.AddComponent<AgentCustomLocomotionTag>(e);
+        bodies.push_back(e);
+        return e;
+    };
+    for (int i = 0; i < 40; ++i) addBody(float(i) * 3.0f);
+    AgentNeighbourSnapshot kept;
+    kept.Create(w.em);
+    kept.CaptureBodies();
+    std::vector<Entity> gone;
+    const std::function<void()> changes[] = {
+        [&] {},
+        [&] { w.em.DestroyEntity(bodies[20]), gone.push_back(bodies[20]); },
+        [&] { addBody(-7.0f); },
+        [&] { w.em.RemoveComponent<AgentCustomLocomotionTag>(bodies[3]), gone.push_back(bodies[3]); },
+        [&] { w.em.DestroyEntity(bodies[0]), gone.push_back(bodies[0]), addBody(-11.0f); },
+    };
+    for (size_t c = 0; c < std::size(changes); ++c) {
+        SCOPED_TRACE(c);
+        changes[c]();
+        kept.CaptureBodies();
+        AgentNeighbourSnapshot fresh;
+        fresh.Create(w.em);
+        fresh.CaptureBodies();
+        for (Entity e : bodies) {
+            const Body* x = kept.FindBody(e);
+            const Body* y = fresh.FindBody(e);
+            ASSERT_EQ(x != nullptr, y != nullptr);
+            if (x) {
+                EXPECT_TRUE(Same(*x, *y));
+            }
+        }
+        for (Entity e : gone) EXPECT_EQ(kept.FindBody(e), nullptr);
+    }
 }
