@@ -44,7 +44,7 @@ public:
     // or those of the last capture (as CaptureBodies alone would).
     enum class BodyGridBy { WalkersJustRead, WalkersLastRead };
     // Both, then `job` over `query` on the workers (in uneven batches) while the walkers' squeeze
-    // and grid are built beside it. The job may move bodies but must not read this snapshot's
+    // and grid are built beside it (before it, when the grid is built on all workers). The job may move bodies but must not read this snapshot's
     // walkers. After it, the snapshot is whole and LargestWalker() the new one.
     template <class Job>
     void CaptureThenRun(Job& job, const EntityQuery& query, BodyGridBy sizing);
@@ -146,6 +146,13 @@ void AgentNeighbourSnapshot::CaptureThenRun(Job& job, const EntityQuery& query, 
     if (sizing == BodyGridBy::WalkersJustRead) MeasureWalkers();
     FinishBodies();
     if (sizing == BodyGridBy::WalkersLastRead) MeasureWalkers();
+    // A grid too large for one thread is built on all workers first: beside the job, one
+    // thread would hold up the join.
+    if (!AgentCellGrid::BuildsOnOneThread(walkers_.size())) {
+        FinishWalkers();
+        ScheduleParallelUneven(job, query);
+        return;
+    }
     ScheduleParallelUneven(job, query, [this] { FinishWalkers(); });
 }
 

@@ -96,47 +96,52 @@ struct CountRunsJob {
 }  // namespace
 
 // A capture that runs a job while the walkers' grid is built gives the snapshot a plain capture
-// gives, with the job run once for every entity, on one worker or many.
+// gives, with the job run once for every entity, on one worker or many, and with a walkers' grid
+// small enough to be built beside the job or too large for that.
 TEST(AgentNeighbourSnapshot, CapturingBesideAJobGivesThePlainCapture) {
-    NavigationTestWorld w;
-    std::mt19937 random(4);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    for (int i = 0; i < 120; ++i) {
-        Entity e = w.AddAgent({unit(random) * 80.0f - 40.0f, 0.0f, unit(random) * 80.0f - 40.0f}, {},
-                              {0.5f + unit(random) * 3.0f, 2, AgentShapeType::Cylinder});
-        w.em.AddComponent<AgentCustomLocomotionTag>(e);
-    }
-    std::vector<Entity> walkers;
-    for (int i = 0; i < 900; ++i)
-        walkers.push_back(w.AddAgent({unit(random) * 80.0f - 40.0f, 0, unit(random) * 80.0f - 40.0f}, {}, {0.3f + unit(random), 2}));
-    auto walkersSeen = [&](const AgentNeighbourSnapshot& s) {
-        std::vector<Entity> seen;
-        for (Entity e : walkers) {
-            const float3 p = w.Transform(e).Position;
-            s.ForEachWalkerNear({p.x, p.z}, [&](const AgentNeighbourSnapshot::Walker& other) { seen.push_back(other.entity); });
+    for (int walkerCount : {900, 4500}) {
+        SCOPED_TRACE(walkerCount);
+        NavigationTestWorld w;
+        std::mt19937 random(4);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        for (int i = 0; i < 120; ++i) {
+            Entity e = w.AddAgent({unit(random) * 80.0f - 40.0f, 0.0f, unit(random) * 80.0f - 40.0f}, {},
+                                  {0.5f + unit(random) * 3.0f, 2, AgentShapeType::Cylinder});
+            w.em.AddComponent<AgentCustomLocomotionTag>(e);
         }
-        return seen;
-    };
-    const EntityQuery all = QueryBuilder().WithAll<AgentShape>().Build(w.em);
-    for (int workers : {1, 4}) {
-        SCOPED_TRACE(workers);
-        JobSystem::SetWorkerCount(workers);
-        AgentNeighbourSnapshot plain;
-        plain.Create(w.em);
-        plain.Capture();
-        AgentNeighbourSnapshot beside;
-        beside.Create(w.em);
-        std::vector<int> runs(size_t(all.CalculateEntityCount()), 0);
-        CountRunsJob job{&runs};
-        beside.CaptureThenRun(job, all, AgentNeighbourSnapshot::BodyGridBy::WalkersJustRead);
-        EXPECT_EQ(runs, std::vector<int>(runs.size(), 1));
-        EXPECT_EQ(beside.LargestWalker(), plain.LargestWalker());
-        EXPECT_EQ(walkersSeen(beside), walkersSeen(plain));
-        const std::vector<Body> a = Seen(beside), b = Seen(plain);
-        ASSERT_EQ(a.size(), b.size());
-        for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(Same(a[i], b[i])) << i;
+        std::vector<Entity> walkers;
+        for (int i = 0; i < walkerCount; ++i)
+            walkers.push_back(w.AddAgent({unit(random) * 80.0f - 40.0f, 0, unit(random) * 80.0f - 40.0f}, {}, {0.3f + unit(random), 2}));
+        auto walkersSeen = [&](const AgentNeighbourSnapshot& s) {
+            std::vector<Entity> seen;
+            for (Entity e : walkers) {
+                const float3 p = w.Transform(e).Position;
+                s.ForEachWalkerNear({p.x, p.z}, [&](const AgentNeighbourSnapshot::Walker& other) { seen.push_back(other.entity); });
+            }
+            return seen;
+        };
+        const EntityQuery all = QueryBuilder().WithAll<AgentShape>().Build(w.em);
+        for (int workers : {1, 4}) {
+            SCOPED_TRACE(workers);
+            JobSystem::SetWorkerCount(workers);
+            AgentNeighbourSnapshot plain;
+            plain.Create(w.em);
+            plain.Capture();
+            AgentNeighbourSnapshot beside;
+            beside.Create(w.em);
+            std::vector<int> runs(size_t(all.CalculateEntityCount()), 0);
+            CountRunsJob job{&runs};
+            beside.CaptureThenRun(job, all, AgentNeighbourSnapshot::BodyGridBy::WalkersJustRead);
+            EXPECT_EQ(runs, std::vector<int>(runs.size(), 1));
+            EXPECT_EQ(beside.LargestWalker(), plain.LargestWalker());
+            EXPECT_EQ(walkersSeen(beside), walkersSeen(plain));
+            const std::vector<Body> a = Seen(beside), b = Seen(plain);
+            ASSERT_EQ(a.size(), b.size());
+            for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(Same(a[i], b[i])) << i;
+        }
+        JobSystem::SetWorkerCount(0);
+
     }
-    JobSystem::SetWorkerCount(0);
 }
 
 // A snapshot taken again after bodies die, join or leave finds each body where a fresh snapshot
