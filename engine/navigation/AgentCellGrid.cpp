@@ -7,18 +7,6 @@
 
 namespace eng {
 
-namespace {
-// Cell coordinates stay well inside int32, so the neighbours of a cell never wrap onto it.
-constexpr int32_t CellRange = 1 << 30;
-}  // namespace
-
-int32_t AgentCellGrid::Coordinate(float v) const {
-    // Clamped in double: in float, CellRange - 2 rounds up to 2^30 (and NaN goes to the low end).
-    double c = std::floor(double(v) * double(inverseCell_));
-    if (!(c >= double(-CellRange))) return -CellRange;
-    return int32_t(std::min(c, double(CellRange - 2)));
-}
-
 bool AgentCellGrid::HoldsCellsOf(const std::vector<float2>& points) const {
     for (size_t i = 0; i < points.size(); ++i)
         if (Coordinate(points[i].x) != cells_[i].x || Coordinate(points[i].y) != cells_[i].y) return false;
@@ -50,7 +38,7 @@ void AgentCellGrid::Build(float cellSize, const std::vector<float2>& points) {
         // Placed in point order, so each bucket lists its points in that order.
         for (size_t i = 0; i < n; ++i) items_[size_t(start_[bucketOf_[i]]++)] = cells_[i];
         // start_[b] served as the fill cursor and ended at the next bucket's start: shift back.
-        for (size_t b = start_.size() - 1; b > 0; --b) start_[b] = start_[b - 1];
+        std::copy_backward(start_.begin(), start_.end() - 1, start_.end());
         start_[0] = 0;
         return;
     }

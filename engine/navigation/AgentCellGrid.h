@@ -82,7 +82,16 @@ private:
     struct Item {
         int32_t x, y, index;
     };
-    int32_t Coordinate(float v) const;
+    // floor(v / cell) clamped to the cell range, the product taken in double (exact for two
+    // floats). Inline, with the floor taken by truncation: it runs twice for every point placed
+    // and every search.
+    int32_t Coordinate(float v) const {
+        const double c = double(v) * double(inverseCell_);
+        if (!(c >= double(-CellRange))) return -CellRange;  // NaN goes to the low end too
+        if (c >= double(CellRange - 2)) return CellRange - 2;
+        const int32_t t = int32_t(c);  // towards zero; one less below zero unless exact
+        return t - int32_t(double(t) > c);
+    }
     // Whether every point falls in the cell this grid has for it (same count assumed).
     bool HoldsCellsOf(const std::vector<float2>& points) const;
     void Place(const std::vector<float2>& points, size_t i) {
@@ -90,6 +99,8 @@ private:
         cells_[i] = item;
         bucketOf_[i] = Bucket(item.x, item.y);
     }
+    // Cell coordinates stay well inside int32, so the neighbours of a cell never wrap onto it.
+    static constexpr int32_t CellRange = 1 << 30;
     // Fewer points are sorted on the calling thread; more in blocks and bands on the workers.
     static constexpr size_t ParallelFrom = 4096;
     static constexpr size_t PlaceBlock = 2048;

@@ -8,7 +8,6 @@
 #include "engine/navigation/AgentCustomLocomotionTag.h"
 #include "engine/navigation/AgentPath.h"
 #include "engine/navigation/AgentDetourGrid.h"
-#include "engine/navigation/ScheduleParallelUneven.h"
 #include "engine/transforms/TransformComponents.h"
 
 namespace eng {
@@ -128,11 +127,11 @@ void AgentDetourSystem::OnUpdate() {
     if (agents_.IsEmpty()) return;
     ComponentLookup<AgentCustomLocomotionTag> custom(GetEntityManager());
     // Walkers too, though the way round is found by the bodies alone: the bodies' grid is sized
-    // by the walkers, and separation uses this capture as it stands.
-    snapshot_.Capture();
-    fresh_ = true;
+    // by the walkers, and separation uses this capture as it stands. Their grid is built while
+    // the agents look for their way round.
     DetourJob job{&snapshot_, &GetEntityManager(), &custom};
-    ScheduleParallelUneven(job, agents_);
+    snapshot_.CaptureThenRun(job, agents_, AgentNeighbourSnapshot::BodyGridBy::WalkersJustRead);
+    fresh_ = true;
 }
 
 }  // namespace eng

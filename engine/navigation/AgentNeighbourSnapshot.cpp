@@ -133,8 +133,15 @@ void AgentNeighbourSnapshot::FinishBodies() {
 }
 
 void AgentNeighbourSnapshot::IndexBodies() {
-    for (size_t i = 0; i < bodies_.size(); ++i) {
+    // Mostly the same bodies in the same places as at the last look: their slots stand, and only
+    // the entries from the first change on are written again. A body's slot is only ever written
+    // here, with the place it had in the list last indexed.
+    size_t i = 0;
+    while (i < bodies_.size() && i < indexed_.size() && indexed_[i] == bodies_[i].entity) ++i;
+    indexed_.resize(bodies_.size());
+    for (; i < bodies_.size(); ++i) {
         const Entity e = bodies_[i].entity;
+        indexed_[i] = e;
         if (e.Index < 0) continue;
         if (size_t(e.Index) >= bodySlot_.size()) bodySlot_.resize(size_t(e.Index) + 1, -1);
         bodySlot_[size_t(e.Index)] = int32_t(i);

@@ -8,6 +8,7 @@
 #include "engine/navigation/AgentFootprint.h"
 #include "engine/navigation/AgentShape.h"
 #include "engine/ecs/ScheduleParallelPair.h"
+#include "engine/navigation/ScheduleParallelUneven.h"
 #include "engine/physics/PhysicsCollider.h"
 #include "engine/transforms/TransformComponents.h"
 
@@ -39,12 +40,14 @@ public:
     void CaptureBodies();
     // Both at once, in one fork-join.
     void Capture();
-    // The walkers, while `job` runs over `query` on the same workers. The job must not move a
-    // walker nor read this snapshot's walkers. Then `bodies()` runs beside the build of the
-    // walkers' grid, with LargestWalker() already the new one: it may refresh or take the bodies,
-    // and touch nothing of the walkers.
-    template <class Job, class Bodies>
-    void CaptureWalkersAlongside(Job& job, const EntityQuery& query, Bodies&& bodies);
+    // Which walkers size the bodies' grid in CaptureThenRun: those just read (as Capture does),
+    // or those of the last capture (as CaptureBodies alone would).
+    enum class BodyGridBy { WalkersJustRead, WalkersLastRead };
+    // Both, then `job` over `query` on the workers (in uneven batches) while the walkers' squeeze
+    // and grid are built beside it (before it, when the grid is built on all workers). The job may move bodies but must not read this snapshot's
+    // walkers. After it, the snapshot is whole and LargestWalker() the new one.
+    template <class Job>
+    void CaptureThenRun(Job& job, const EntityQuery& query, BodyGridBy sizing);
     // After bodies moved: `moved` marks, by place in the body query, those whose entry in
     // `refreshed` holds where they stand now; the rest stand where they were captured. Gives the
     // same snapshot as CaptureBodies would, taking it again only when a body joins or leaves.
@@ -128,17 +131,29 @@ private:
     std::vector<uint8_t> walkerKept_;
     std::vector<uint8_t> bodyKept_;
     std::vector<int32_t> bodySlot_;  // per entity index, its body's place in bodies_ (checked)
+    std::vector<Entity> indexed_;    // the bodies bodySlot_ was last written for, in their places
     AgentCellGrid walkerCells_;
     AgentCellGrid bodyCells_;
     float largestWalker_ = 0.0f;
     float largestBody_ = 0.0f;
 };
 
-template <class Job, class Bodies>
-void AgentNeighbourSnapshot::CaptureWalkersAlongside(Job& job, const EntityQuery& query, Bodies&& bodies) {
+template <class Job>
+void AgentNeighbourSnapshot::CaptureThenRun(Job& job, const EntityQuery& query, BodyGridBy sizing) {
     CaptureWalkersJob walkers = StartWalkers();
-    ScheduleParallelPair(walkers, walkerQuery_, job, query);
-    FinishWalkersBeside(bodies);
+    CaptureBodiesJob bodies = StartBodies();
+    ScheduleParallelPair(walkers, walkerQuery_, bodies, bodyQuery_);
+    if (sizing == BodyGridBy::WalkersJustRead) MeasureWalkers();
+    FinishBodies();
+    if (sizing == BodyGridBy::WalkersLastRead) MeasureWalkers();
+    // A grid too large for one thread is built on all workers first: beside the job, one
+    // thread would hold up the join.
+    if (!AgentCellGrid::BuildsOnOneThread(walkers_.size())) {
+        FinishWalkers();
+        ScheduleParallelUneven(job, query);
+        return;
+    }
+    ScheduleParallelUneven(job, query, [this] { FinishWalkers(); });
 }
 
 template <class Bodies>

@@ -107,21 +107,22 @@ void AgentOverlapSystem::OnUpdate() {
     std::atomic<bool> anyMoved{false};
     const float largestWalker = snapshot_.LargestWalker();
     if (!bodies_.IsEmpty()) {
-        snapshot_.CaptureBodies();
         const size_t count = size_t(bodies_.CalculateEntityCount());
         moved_.resize(count);
         refreshed_.resize(count);
         PartBodiesJob bodies{&snapshot_, &GetEntityManager(), &anyMoved, moved_.data(), refreshed_.data()};
-        // Bodies part from bodies while the walkers are read: neither touches the other.
         if (walkers_.IsEmpty()) {
+            snapshot_.CaptureBodies();
             ScheduleParallel(bodies, bodies_);
             return;
         }
+        // Bodies part from bodies while the walkers' grid is built: neither touches the other.
+        // The bodies are searched in the grid the walkers of the last step sized, as before the
+        // walkers were read.
+        snapshot_.CaptureThenRun(bodies, bodies_, AgentNeighbourSnapshot::BodyGridBy::WalkersLastRead);
         // Where the bodies stand now: taken again only if one moved, or if the walkers' reach
         // changed the grid the bodies are searched in.
-        snapshot_.CaptureWalkersAlongside(bodies, bodies_, [&] {
-            if (anyMoved.load() || snapshot_.LargestWalker() != largestWalker) snapshot_.RefreshBodies(moved_, refreshed_);
-        });
+        if (anyMoved.load() || snapshot_.LargestWalker() != largestWalker) snapshot_.RefreshBodies(moved_, refreshed_);
     } else {
         if (walkers_.IsEmpty()) return;
         snapshot_.CaptureWalkers();

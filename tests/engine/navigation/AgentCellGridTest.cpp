@@ -149,3 +149,35 @@ TEST(AgentCellGrid, ABuildOverMovedPointsSearchesAsAFreshGridDoes) {
         EXPECT_EQ(Visits(rebuilt, probes), Visits(fresh, probes));
     }
 }
+
+// Points on and beside cell edges, below zero and far out: each falls in the cell the plain floor
+// of the double product gives, clamped to the grid's range, so a search finds it where it should.
+TEST(AgentCellGrid, EdgeAndFarPointsFallInTheCellsThePlainFloorGives) {
+    const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, -3.0f, -2.5f, 2.5f, std::nextafter(1.0f, 0.0f),
+                            std::nextafter(-1.0f, 0.0f), std::nextafter(-1.0f, -2.0f), 0.9f, -0.9f, 1e-30f, -1e-30f,
+                            3e9f, -3e9f, 1e30f, -1e30f, 5e8f, -5e8f};
+    for (float cell : {1.0f, 0.3f, 7.0f}) {
+        SCOPED_TRACE(cell);
+        std::vector<float2> points;
+        for (float x : values)
+            for (float y : {0.0f, -1.0f, 2.5f, -1e30f}) points.push_back({x, y});
+        AgentCellGrid grid;
+        grid.Build(cell, points);
+        const double inverse = double(1.0f / cell);
+        auto cellOf = [&](float v) -> int64_t {
+            const double c = std::floor(double(v) * inverse);
+            if (!(c >= -double(1 << 30))) return -(int64_t(1) << 30);
+            return int64_t(std::min(c, double((1 << 30) - 2)));
+        };
+        for (const float2& p : points) {
+            std::vector<int32_t> seen, expected;
+            grid.ForEachNear(p, [&](int32_t i) { seen.push_back(i); });
+            for (int64_t dx = -1; dx <= 1; ++dx)
+                for (int64_t dy = -1; dy <= 1; ++dy)
+                    for (size_t i = 0; i < points.size(); ++i)
+                        if (cellOf(points[i].x) == cellOf(p.x) + dx && cellOf(points[i].y) == cellOf(p.y) + dy)
+                            expected.push_back(int32_t(i));
+            ASSERT_EQ(seen, expected) << p.x << ", " << p.y;
+        }
+    }
+}

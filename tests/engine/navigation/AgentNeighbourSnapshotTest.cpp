@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -83,5 +84,104 @@ TEST(AgentNeighbourSnapshot, RefreshingTheMovedBodiesGivesAFullCapture) {
             }
         }
         EXPECT_EQ(refreshed.FindBody(bodies[14]) == nullptr, oneLeaves);
+    }
+}
+
+namespace {
+// Counts the runs each entity gets.
+struct CountRunsJob {
+    std::vector<int>* runs;
+    void Execute(Entity, SortKey at, const AgentShape&) const { ++(*runs)[size_t(at.Value)]; }
+};
+}  // namespace
+
+// A capture that runs a job while the walkers' grid is built gives the snapshot a plain capture
+// gives, with the job run once for every entity, on one worker or many, and with a walkers' grid
+// small enough to be built beside the job or too large for that.
+TEST(AgentNeighbourSnapshot, CapturingBesideAJobGivesThePlainCapture) {
+    for (int walkerCount : {900, 4500}) {
+        SCOPED_TRACE(walkerCount);
+        NavigationTestWorld w;
+        std::mt19937 random(4);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        for (int i = 0; i < 120; ++i) {
+            Entity e = w.AddAgent({unit(random) * 80.0f - 40.0f, 0.0f, unit(random) * 80.0f - 40.0f}, {},
+                                  {0.5f + unit(random) * 3.0f, 2, AgentShapeType::Cylinder});
+            w.em.AddComponent<AgentCustomLocomotionTag>(e);
+        }
+        std::vector<Entity> walkers;
+        for (int i = 0; i < walkerCount; ++i)
+            walkers.push_back(w.AddAgent({unit(random) * 80.0f - 40.0f, 0, unit(random) * 80.0f - 40.0f}, {}, {0.3f + unit(random), 2}));
+        auto walkersSeen = [&](const AgentNeighbourSnapshot& s) {
+            std::vector<Entity> seen;
+            for (Entity e : walkers) {
+                const float3 p = w.Transform(e).Position;
+                s.ForEachWalkerNear({p.x, p.z}, [&](const AgentNeighbourSnapshot::Walker& other) { seen.push_back(other.entity); });
+            }
+            return seen;
+        };
+        const EntityQuery all = QueryBuilder().WithAll<AgentShape>().Build(w.em);
+        for (int workers : {1, 4}) {
+            SCOPED_TRACE(workers);
+            JobSystem::SetWorkerCount(workers);
+            AgentNeighbourSnapshot plain;
+            plain.Create(w.em);
+            plain.Capture();
+            AgentNeighbourSnapshot beside;
+            beside.Create(w.em);
+            std::vector<int> runs(size_t(all.CalculateEntityCount()), 0);
+            CountRunsJob job{&runs};
+            beside.CaptureThenRun(job, all, AgentNeighbourSnapshot::BodyGridBy::WalkersJustRead);
+            EXPECT_EQ(runs, std::vector<int>(runs.size(), 1));
+            EXPECT_EQ(beside.LargestWalker(), plain.LargestWalker());
+            EXPECT_EQ(walkersSeen(beside), walkersSeen(plain));
+            const std::vector<Body> a = Seen(beside), b = Seen(plain);
+            ASSERT_EQ(a.size(), b.size());
+            for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(Same(a[i], b[i])) << i;
+        }
+        JobSystem::SetWorkerCount(0);
+
+    }
+}
+
+// A snapshot taken again after bodies die, join or leave finds each body where a fresh snapshot
+// does, and none that is gone: also when a new body takes a dead one's entity index.
+TEST(AgentNeighbourSnapshot, TakenAgainAfterBodiesComeAndGoItFindsEachBodyAsAFreshOneDoes) {
+    NavigationTestWorld w;
+    std::vector<Entity> bodies;
+    auto addBody = [&](float x) {
+        Entity e = w.AddAgent({x, 0.0f, 0.5f * x}, {}, {1.0f, 2, AgentShapeType::Cylinder});
+        w.em.AddComponent<AgentCustomLocomotionTag>(e);
+        bodies.push_back(e);
+        return e;
+    };
+    for (int i = 0; i < 40; ++i) addBody(float(i) * 3.0f);
+    AgentNeighbourSnapshot kept;
+    kept.Create(w.em);
+    kept.CaptureBodies();
+    std::vector<Entity> gone;
+    const std::function<void()> changes[] = {
+        [&] {},
+        [&] { w.em.DestroyEntity(bodies[20]), gone.push_back(bodies[20]); },
+        [&] { addBody(-7.0f); },
+        [&] { w.em.RemoveComponent<AgentCustomLocomotionTag>(bodies[3]), gone.push_back(bodies[3]); },
+        [&] { w.em.DestroyEntity(bodies[0]), gone.push_back(bodies[0]), addBody(-11.0f); },
+    };
+    for (size_t c = 0; c < std::size(changes); ++c) {
+        SCOPED_TRACE(c);
+        changes[c]();
+        kept.CaptureBodies();
+        AgentNeighbourSnapshot fresh;
+        fresh.Create(w.em);
+        fresh.CaptureBodies();
+        for (Entity e : bodies) {
+            const Body* x = kept.FindBody(e);
+            const Body* y = fresh.FindBody(e);
+            ASSERT_EQ(x != nullptr, y != nullptr);
+            if (x) {
+                EXPECT_TRUE(Same(*x, *y));
+            }
+        }
+        for (Entity e : gone) EXPECT_EQ(kept.FindBody(e), nullptr);
     }
 }
