@@ -6,8 +6,9 @@
 namespace eng {
 
 // ScheduleParallel for a job whose entities cost very unevenly (a few agents search a way round,
-// most do nothing): four times as many batches, so that no batch holding a few long searches
-// keeps the others waiting at the join. Each entity still runs once with its own sort key.
+// most do nothing): sixteen batches a worker, and smaller ones allowed, so that no batch holding a
+// few long searches keeps the others waiting at the join. Each entity still runs once with its
+// own sort key.
 template <class Job>
 void ScheduleParallelUneven(Job& job, const EntityQuery& query) {
     const int workers = JobSystem::WorkerCount();
@@ -16,7 +17,8 @@ void ScheduleParallelUneven(Job& job, const EntityQuery& query) {
         return;
     }
     const int entities = query.CalculateEntityCount();
-    const int wanted = workers * 4 * QueryBatches::BatchesPerWorker;
+    constexpr int BatchesPerWorker = 16;
+    const int wanted = workers * BatchesPerWorker;
     QueryBatches batches(query, std::max(8, (entities + wanted - 1) / wanted));
     JobSystem::ParallelFor(batches.Count(), [&](int b) {
         batches.ForEachPiece(b, [&](Chunk& chunk, int first, int begin, int end) {
