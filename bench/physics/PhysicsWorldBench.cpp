@@ -7,10 +7,12 @@
 // (one command) runs one batch and counts only the queries (OverlapSphere(* and Build(* likewise).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "engine/math/Random.h"
+#include "engine/ecs/JobSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 
 using namespace eng;
@@ -140,6 +142,45 @@ void BM_Rebuild10k(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Rebuild10k)->Unit(benchmark::kMillisecond);
+
+// The rebuild as the battle runs it each step: bodies read in runs of a chunk's size, on every
+// worker (and on one: Arg 1), with the cell edge of the step before.
+void BM_RebuildRuns(benchmark::State& state) {
+    constexpr int Bodies = 6000, RunLength = 40;
+    PhysicsWorld source;
+    FillBattlefield(source, Bodies, 2, 0.0f);
+    std::vector<Entity> entities;
+    std::vector<float4x4> matrices;
+    std::vector<PhysicsCollider> colliders;
+    Random r = Random::CreateFromIndex(5);
+    for (int i = 0; i < Bodies; ++i) {
+        entities.push_back(Entity{i + 1, 1});
+        matrices.push_back(math::trs(float3(r.NextFloat(0, kField), 0, r.NextFloat(0, kField)), math::rotateY(r.NextFloat(0, 6.28f))));
+        PhysicsCollider c;
+        if (i % 5 == 0) {
+            c.Add(ColliderShape::Box(float3(0, 0.75f, 0), float3(1.5f, 0.75f, 3)));
+            c.Add(ColliderShape::Sphere(float3(0, 1.8f, 0), 0.9f));
+        } else {
+            c.Add(ColliderShape::Capsule(float3(0, 0.9f, 0), 0.35f, 1.8f));
+        }
+        colliders.push_back(c);
+    }
+    std::vector<PhysicsWorld::BodyRun> runs;
+    for (int first = 0; first < Bodies; first += RunLength)
+        runs.push_back({entities.data() + first, matrices.data() + first, colliders.data() + first,
+                        std::min(RunLength, Bodies - first)});
+    const int workers = JobSystem::WorkerCount();
+    JobSystem::SetWorkerCount(int(state.range(0)));
+    PhysicsWorld world;
+    for (auto _ : state) {
+        world.Clear();
+        world.AddBodyRuns(runs.data(), int32_t(runs.size()));
+        world.Build();
+        benchmark::ClobberMemory();
+    }
+    JobSystem::SetWorkerCount(workers);
+}
+BENCHMARK(BM_RebuildRuns)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // For scale: the same rays and spheres without the grid (1,000 of each).
 void BM_CastRayBruteForce1k(benchmark::State& state) {

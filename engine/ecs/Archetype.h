@@ -127,6 +127,9 @@ public:
     const std::vector<TypeIndex>& ManagedTypes() const { return managedTypes_; }
     const std::vector<int>& BufferColumns() const { return bufferColumns_; }
     int EntityCount() const { return entityCount_; }
+    // Entities of this archetype destroyed so far: a system can tell that none of a kind died.
+    uint64_t DestroyedCount() const { return destroyedCount_; }
+    void NoteDestroyed() { ++destroyedCount_; }
 
     const std::vector<Chunk*>& Chunks() const { return chunks_; }
     // Room in the chunk list for `count` chunks, taken now rather than as entities arrive.
@@ -221,6 +224,7 @@ private:
     ChunkPool& pool_;
     int capacity_ = 0;
     int entityCount_ = 0;
+    uint64_t destroyedCount_ = 0;
     bool isPrefab_ = false;
     bool listed_ = true;
 };

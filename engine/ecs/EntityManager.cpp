@@ -239,6 +239,7 @@ void EntityManager::DestroyEntity(Entity e) {
     if (!Info(e)) return;
     EntityInfo& info = entities_[size_t(e.Index)];
     for (TypeIndex t : info.archetype->ManagedTypes()) DropManaged(e.Index, t);
+    info.archetype->NoteDestroyed();
     ReleaseSlot(info);
     ++info.version;
     freeSlots_.push_back(e.Index);

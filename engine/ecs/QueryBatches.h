@@ -14,8 +14,10 @@ class QueryBatches {
 public:
     // Entities below which a batch is not worth handing to another worker.
     static constexpr int MinBatch = 32;
-    // Batches each worker gets, so uneven entities even out.
-    static constexpr int BatchesPerWorker = 4;
+    // Batches each worker gets, so uneven entities even out: the join waits for the last batch
+    // running, and a worker taken off its core holds up only the one it has. Sixteen measured
+    // faster frames than four or eight on the loaded machine.
+    static constexpr int BatchesPerWorker = 16;
 
     // The batch size for `entities` over `workers` workers.
     static int BatchSize(int entities, int workers);

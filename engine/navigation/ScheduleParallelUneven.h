@@ -6,16 +6,18 @@
 namespace eng {
 
 namespace detail {
-// Four times as many batches as ScheduleParallel makes, of at least 8 entities.
+// Sixteen batches a worker, of at least 8 entities.
 inline int UnevenBatchSize(const EntityQuery& query, int workers) {
-    const int wanted = workers * 4 * QueryBatches::BatchesPerWorker;
+    constexpr int BatchesPerWorker = 16;
+    const int wanted = workers * BatchesPerWorker;
     return std::max(8, (query.CalculateEntityCount() + wanted - 1) / wanted);
 }
 }  // namespace detail
 
 // ScheduleParallel for a job whose entities cost very unevenly (a few agents search a way round,
-// most do nothing): four times as many batches, so that no batch holding a few long searches
-// keeps the others waiting at the join. Each entity still runs once with its own sort key.
+// most do nothing): sixteen batches a worker, and smaller ones allowed, so that no batch holding a
+// few long searches keeps the others waiting at the join. Each entity still runs once with its
+// own sort key.
 template <class Job>
 void ScheduleParallelUneven(Job& job, const EntityQuery& query) {
     const int workers = JobSystem::WorkerCount();

@@ -50,6 +50,14 @@ void ParentSystem::OnCreate() {
     links_ = QueryBuilder().WithAll<Parent, PreviousParent>().Build(em);
     removedLinks_ = QueryBuilder().WithAll<PreviousParent>().WithNone<Parent>().Build(em);
     parents_ = QueryBuilder().WithAll<Child>().Build(em);
+    // Templates too: a listed child made a template and then destroyed still leaves its entry.
+    linked_ = QueryBuilder().WithAny<Parent, PreviousParent>().WithOptions(EntityQueryOptions::IncludePrefab).Build(em);
+}
+
+uint64_t ParentSystem::DestroyedLinkedChildren() const {
+    uint64_t destroyed = 0;
+    for (const Archetype* a : linked_.MatchingArchetypes()) destroyed += a->DestroyedCount();
+    return destroyed;
 }
 
 void ParentSystem::OnUpdate() {
@@ -74,11 +82,17 @@ void ParentSystem::OnUpdate() {
     // common frame only compares the two columns. Children linked since the last update have no
     // previous link yet, so the look cannot see them either way.
     std::atomic<bool> changed{false};
-    DropDestroyedChildrenJob drop{&em};
     FindChangedLinksJob find{&changed};
-    // In one fork-join: the sweep touches only parents' Child buffers, the look only children's
-    // link columns.
-    ScheduleParallelPair(drop, parents_, find, links_);
+    // Children seldom die (a battle's units keep their parts), so most frames skip the sweep.
+    if (const uint64_t destroyed = DestroyedLinkedChildren(); destroyed != destroyedAtSweep_) {
+        DropDestroyedChildrenJob drop{&em};
+        // In one fork-join: the sweep touches only parents' Child buffers, the look only
+        // children's link columns.
+        ScheduleParallelPair(drop, parents_, find, links_);
+        destroyedAtSweep_ = destroyed;
+    } else {
+        ScheduleParallelChunks(find, links_);
+    }
 
     for (Entity child : entitiesOf(newLinks_)) {
         Entity parent = em.GetComponentData<Parent>(child).Value;

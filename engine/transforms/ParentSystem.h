@@ -21,7 +21,13 @@ private:
         Entity child;
         uint64_t order;
     };
-    EntityQuery newLinks_, links_, removedLinks_, parents_;
+    // The children since the buffers last lost their dead. Every child a buffer lists carries a
+    // Parent or a PreviousParent until this system unlinks it, so when none of these archetypes
+    // lost an entity the sweep would find nothing.
+    uint64_t DestroyedLinkedChildren() const;
+
+    EntityQuery newLinks_, links_, removedLinks_, parents_, linked_;
+    uint64_t destroyedAtSweep_ = ~uint64_t(0);  // none yet: the first update sweeps
     // Kept between frames for their capacity.
     std::vector<Link> added_, removed_;
     std::vector<Entity> entities_;

@@ -78,7 +78,7 @@ TEST(JobBatches, BatchSizeSpreadsOverTheWorkersButNeverGoesBelowTheMinimum) {
         {QueryBatches::MinBatch, 15, 1},       // too small to share: runs on the caller
         {QueryBatches::MinBatch + 1, 15, 2},
         {10000, 1, QueryBatches::BatchesPerWorker},
-        {10000, 15, 15 * QueryBatches::BatchesPerWorker},
+        {12000, 15, 15 * QueryBatches::BatchesPerWorker},
         {10001, 7, 7 * QueryBatches::BatchesPerWorker},
     };
     for (const Case& c : cases) {

@@ -149,6 +149,56 @@ TEST_F(TransformWorld, DestroyedMovedAndNewChildrenInOneFrameKeepTheRestInOrder)
 }
 
 namespace {
+struct Marked {};
+}  // namespace
+
+// The sweep of dead children is skipped while no linked child has died; each way a listed child
+// can die must still take it out of its parent's buffer, after frames in which nothing died.
+TEST_F(TransformWorld, AChildDyingAnyWayLeavesItsParentsBuffer) {
+    struct Case {
+        const char* name;
+        void (*kill)(EntityManager&, Entity);
+    };
+    const Case cases[] = {
+        {"destroyed while linked", [](EntityManager& m, Entity e) { m.DestroyEntity(e); }},
+        {"unlinked, then destroyed",
+         [](EntityManager& m, Entity e) {
+             m.RemoveComponent<Parent>(e);
+             m.DestroyEntity(e);
+         }},
+        {"moved to a kind first made now, then destroyed",
+         [](EntityManager& m, Entity e) {
+             m.AddComponent<Marked>(e);
+             m.DestroyEntity(e);
+         }},
+        {"made a template, then destroyed",
+         [](EntityManager& m, Entity e) {
+             m.AddComponent<Prefab>(e);
+             m.DestroyEntity(e);
+         }},
+    };
+    for (const Case& c : cases) {
+        World w;
+        AddTransformSystems(w);
+        EntityManager& m = w.GetEntityManager();
+        const Entity parent = m.CreateEntity<LocalTransform, LocalToWorld>();
+        std::vector<Entity> kids;
+        for (int k = 0; k < 3; ++k) {
+            kids.push_back(m.CreateEntity<LocalTransform, LocalToWorld>());
+            m.AddComponentData(kids.back(), Parent{parent});
+        }
+        for (int frame = 0; frame < 3; ++frame) w.Update(1.0f / 60);
+        m.DestroyEntity(m.CreateEntity<LocalTransform, LocalToWorld>());  // a death of no child
+        w.Update(1.0f / 60);
+        c.kill(m, kids[1]);
+        w.Update(1.0f / 60);
+        std::vector<Entity> listed;
+        for (const Child& child : m.GetBuffer<Child>(parent)) listed.push_back(child.Value);
+        EXPECT_EQ(listed, (std::vector<Entity>{kids[0], kids[2]})) << c.name;
+    }
+}
+
+namespace {
 struct Tread {};
 struct Crew {};
 
