@@ -31,7 +31,6 @@ int32_t CellIndex(float v, float origin, float cell, int32_t dims) {
 void MovementTargetCandidates::Build(const SpatialComponent& spatial, const eng::EntityManager& em) {
     MovementTargetCandidates* self = this;
     eng::JobSystem::ParallelFor(BeginBuild(spatial, em), [self](int b) { self->GatherBlock(b); });
-    FinishBuild();
 }
 
 int32_t MovementTargetCandidates::BeginBuild(const SpatialComponent& spatial, const eng::EntityManager& em) {
@@ -42,6 +41,8 @@ int32_t MovementTargetCandidates::BeginBuild(const SpatialComponent& spatial, co
     blocks_ = (spatial.entities.length + Batch - 1) / Batch;
     found_.resize(size_t(spatial.entities.length));
     blockTallies_.resize(size_t(blocks_));
+    blocksLeft_.store(blocks_, std::memory_order_relaxed);  // the loop's fork publishes it
+    if (blocks_ == 0) FinishBuild();
     return blocks_;
 }
 
@@ -56,7 +57,7 @@ void MovementTargetCandidates::Tally::Add(const eng::float3& p) {
     ++count;
 }
 
-void MovementTargetCandidates::GatherBlock(int32_t block) {
+bool MovementTargetCandidates::GatherBlock(int32_t block) {
     // A candidate is alive, owned and placed in the world: all three are its archetype's, so each
     // entry costs one look at where it lives, and a run of one archetype one look at that.
     const eng::TypeIndex ownerType = eng::ComponentType<OwnerComponent>::Index();
@@ -97,13 +98,19 @@ void MovementTargetCandidates::GatherBlock(int32_t block) {
         f.tally = k;
         mine.tallies[k].Add(spatial_->positions[i]);
     }
+    // The last block sees every other block's work: each one's count goes down after its writes.
+    if (blocksLeft_.fetch_sub(1, std::memory_order_acq_rel) != 1) return false;
+    FinishBuild();
+    return true;
 }
 
 void MovementTargetCandidates::FinishBuild() {
+    // On one thread, beside the other work of the gathering's loop: a few passes over some
+    // thousand entries cost less than two more fork-joins.
     MergeBlocks();
-    MovementTargetCandidates* self = this;
-    eng::JobSystem::ParallelFor(blocks_, [self](int b) { self->Place(b); });
-    eng::JobSystem::ParallelFor(int(bands_.size()), [self](int b) { self->SortBand(self->bands_[size_t(b)]); });
+    for (int32_t b = 0; b < blocks_; ++b) Place(b);
+    for (const OwnerRun& run : runs_)
+        if (run.dimsX > 0) SortRun(run);
     // The searches need neither the snapshot nor the entities, which may change from here on.
     spatial_ = nullptr;
     em_ = nullptr;
@@ -183,15 +190,6 @@ void MovementTargetCandidates::MergeBlocks() {
         }
         runs_.push_back(run);
     }
-    // Each grid's cells in a few bands, sorted side by side (the result does not depend on them).
-    bands_.clear();
-    for (int32_t r = 0; r < owners; ++r) {
-        const int32_t cells = runs_[size_t(r)].dimsX * runs_[size_t(r)].dimsZ;
-        const int32_t bands = std::clamp(cells / CellsPerBand, 1, MaxBands);
-        if (cells > 0)
-            for (int32_t b = 0; b < bands; ++b)
-                bands_.push_back({r, int32_t(int64_t(cells) * b / bands), int32_t(int64_t(cells) * (b + 1) / bands)});
-    }
     entities_.resize(size_t(total));
     positions_.resize(size_t(total));
     cellOf_.resize(size_t(total));
@@ -244,38 +242,30 @@ void MovementTargetCandidates::Place(int32_t block) {
     }
 }
 
-void MovementTargetCandidates::SortBand(const Band& band) {
-    // Counting sort of the band's cells: ascending candidate order inside each cell. The entries
-    // of the cells before the band say where it starts. (Plain pointers: the stores through them
-    // would otherwise make the compiler read each vector's address again.)
-    const OwnerRun& run = runs_[size_t(band.run)];
-    const int32_t cells = run.dimsX * run.dimsZ, first = band.cellBegin, last = band.cellEnd;
+void MovementTargetCandidates::SortRun(const OwnerRun& run) {
+    // Counting sort of the run's cells: ascending candidate order inside each cell. (Plain
+    // pointers: the stores through them would otherwise make the compiler read each vector's
+    // address again.)
+    const int32_t cells = run.dimsX * run.dimsZ;
     int32_t* const start = cellStart_.data() + run.cellsBegin;
     int32_t* const fill = fill_.data() + run.cellsBegin;
     const int32_t* const cellOf = cellOf_.data();
     const eng::float3* const positions = positions_.data();
     CellEntry* const entries = cellEntries_.data();
-    std::fill(fill + first, fill + last, 0);
-    int32_t before = 0;
+    std::fill(fill, fill + cells, 0);
     const int32_t begin = run.begin, end = run.end;
-    for (int32_t i = begin; i < end; ++i) {
-        const int32_t c = cellOf[i];
-        if (c < 0) continue;
-        if (c < first)
-            ++before;
-        else if (c < last)
-            ++fill[c];
-    }
-    int32_t at = run.entriesBegin + before;
-    for (int32_t c = first; c < last; ++c) {
+    for (int32_t i = begin; i < end; ++i)
+        if (cellOf[i] >= 0) ++fill[cellOf[i]];
+    int32_t at = run.entriesBegin;
+    for (int32_t c = 0; c < cells; ++c) {
         start[c] = at;
         at += fill[c];
         fill[c] = start[c];
     }
-    if (last == cells) start[cells] = at;
+    start[cells] = at;
     for (int32_t i = begin; i < end; ++i) {
         const int32_t c = cellOf[i];
-        if (c < first || c >= last) continue;
+        if (c < 0) continue;
         CellEntry& entry = entries[fill[c]++];
         entry.position = positions[i];
         entry.index = i;

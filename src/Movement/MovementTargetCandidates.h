@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -17,14 +18,15 @@
 // the nearest enemy rather than every enemy of the battle.
 class MovementTargetCandidates {
 public:
-    // Build in one call: Begin, every gather block, then Finish.
+    // Build in one call: Begin, then every gather block.
     void Build(const SpatialComponent& spatial, const eng::EntityManager& em);
     // Build in steps, so that the gathering can share a parallel loop with other work: Begin
-    // returns the number of gather blocks, GatherBlock may run for those on any workers (the
-    // snapshot and the entities must not change until Finish), Finish does the rest.
+    // returns the number of gather blocks, and GatherBlock must run once for each, on any workers
+    // (the snapshot and the entities must not change meanwhile). The block that ends last puts
+    // the candidates together on its own thread while the loop's other work goes on, and returns
+    // true; with no blocks, Begin does it. The searches may start once the loop has joined.
     int32_t BeginBuild(const SpatialComponent& spatial, const eng::EntityManager& em);
-    void GatherBlock(int32_t block);
-    void FinishBuild();
+    bool GatherBlock(int32_t block);
 
     // The candidate nearest to `position` by snapshot position whose owner differs from `owner`:
     // what the first passing entry of the snapshot's nearest-first list would be (of equal
@@ -87,22 +89,18 @@ private:
         int32_t tally;
         CountryOwner owner;
     };
+    void FinishBuild();
     void MergeBlocks();
     void TallyOverflow(int32_t block);
-    void ShapeGrids();
     void Place(int32_t block);
-    // A stretch of one grid's cells [cellBegin, cellEnd), counted and filled by one worker.
-    struct Band {
-        int32_t run, cellBegin, cellEnd;
-    };
-    static constexpr int32_t CellsPerBand = 512, MaxBands = 4;
-    void SortBand(const Band& band);
+    void SortRun(const OwnerRun& run);
     Tally& TallyOf(int32_t block, int32_t owner) { return tallies_[size_t(block) * owners_.size() + size_t(owner)]; }
     void SearchRun(const OwnerRun& run, const eng::float3& position, Best& best) const;
 
     const SpatialComponent* spatial_ = nullptr;
     const eng::EntityManager* em_ = nullptr;
     int32_t blocks_ = 0;
+    std::atomic<int32_t> blocksLeft_{0};  // gather blocks not yet done
 
     std::vector<eng::Entity> entities_;
     std::vector<eng::float3> positions_;
@@ -117,5 +115,4 @@ private:
     std::vector<Tally> tallies_;        // per block and owner, in owners_ order
     std::vector<int32_t> cellOf_;       // per candidate: its cell in its run's grid, -1 if off it
     std::vector<int32_t> fill_;
-    std::vector<Band> bands_;
 };
