@@ -273,6 +273,19 @@ void MovementTargetCandidates::SortRun(const OwnerRun& run) {
 }
 
 void MovementTargetCandidates::SearchRun(const OwnerRun& run, const eng::float3& position, Best& best) const {
+    // A lower bound on the distance to anything beyond a ground gap is the gap shrunk a little,
+    // so that rounding in a distance never makes a farther entry win. A cell is skipped when its
+    // gap, so shrunk, is already farther than the best; that is, when the square of its gap is
+    // beyond reach2, worked out again only when the best changes.
+    const double px = position.x, pz = position.z;
+    const double slack = 1e-4 * (1.0 + std::fabs(px) + std::fabs(pz));
+    auto shrunk = [&](double gap) { return gap * (1.0 - 1e-5) - slack; };
+    double reach2 = INFINITY;
+    auto reach = [&] {
+        const double r = (double(best.distance) + slack) / (1.0 - 1e-5);
+        reach2 = r * r;
+    };
+    if (best.index >= 0) reach();
     auto consider = [&](const eng::float3& p, int32_t i) {
         // As SpatialComponent::Distance measures, with the root taken only when it may win: a
         // larger square has no smaller root, so of a later entry it can at best tie and lose.
@@ -280,7 +293,10 @@ void MovementTargetCandidates::SearchRun(const OwnerRun& run, const eng::float3&
         const float squared = dx * dx + dy * dy + dz * dz;
         if (best.index >= 0 && squared > best.squared && i > best.index) return;
         const float d = std::sqrt(squared);
-        if (Better(d, i, best.distance, best.index)) best = {d, i, squared};
+        if (Better(d, i, best.distance, best.index)) {
+            best = {d, i, squared};
+            reach();
+        }
     };
     if (run.dimsX > 0) {
         const float cell = run.cellSize;
@@ -289,25 +305,16 @@ void MovementTargetCandidates::SearchRun(const OwnerRun& run, const eng::float3&
         const int64_t cx = int64_t(fx), cz = int64_t(fz);
         const int64_t lastX = run.dimsX - 1, lastZ = run.dimsZ - 1;
         const int32_t* start = cellStart_.data() + run.cellsBegin;
+        const CellEntry* entries = cellEntries_.data();
         auto visit = [&](int64_t x, int64_t z) {
-            int32_t c = int32_t(z) * run.dimsX + int32_t(x);
-            for (int32_t k = start[c]; k < start[c + 1]; ++k) {
-                const CellEntry& entry = cellEntries_[size_t(k)];
-                consider(entry.position, entry.index);
-            }
+            const int32_t c = int32_t(z) * run.dimsX + int32_t(x);
+            for (const CellEntry *e = entries + start[c], *end = entries + start[c + 1]; e < end; ++e)
+                consider(e->position, e->index);
         };
-        // A lower bound on the distance to anything beyond a ground gap is the gap shrunk a
-        // little, so that rounding in a distance never makes a farther entry win.
-        const double px = position.x, pz = position.z;
-        const double slack = 1e-4 * (1.0 + std::fabs(px) + std::fabs(pz));
-        auto shrunk = [&](double gap) { return gap * (1.0 - 1e-5) - slack; };
         // The gap from the unit to a column (x) or row (z) of cells on the ground.
         auto gap = [&](double origin, int64_t i, double p) {
-            return std::max({0.0, origin + double(i) * cell - p, p - (origin + double(i + 1) * cell)});
-        };
-        // Whether every entry of a cell this far off lies farther than the best so far.
-        auto beyond = [&](double gx, double gz) {
-            return best.index >= 0 && double(best.distance) < shrunk(std::sqrt(gx * gx + gz * gz));
+            const double lo = origin + double(i) * cell - p, hi = p - (origin + double(i + 1) * cell);
+            return lo > 0.0 ? lo : hi > 0.0 ? hi : 0.0;
         };
         // Rings nearer than the grid are empty.
         int64_t r = std::max({int64_t(0), -cx, cx - lastX, -cz, cz - lastZ});
@@ -315,15 +322,18 @@ void MovementTargetCandidates::SearchRun(const OwnerRun& run, const eng::float3&
             const int64_t x0 = cx - r, x1 = cx + r, z0 = cz - r, z1 = cz + r;
             // A ring's cells off the diagonal of a far ring lie beyond the best: skipped unseen.
             const double gx0 = gap(run.originX, x0, px), gx1 = gap(run.originX, x1, px);
+            const double gx0sq = gx0 * gx0, gx1sq = gx1 * gx1;
             for (int64_t z = std::max(z0, int64_t(0)); z <= std::min(z1, lastZ); ++z) {
-                const double gz = gap(run.originZ, z, pz);
-                if (beyond(0.0, gz)) continue;
+                const double gz = gap(run.originZ, z, pz), gzsq = gz * gz;
+                if (gzsq > reach2) continue;
                 if (z == z0 || z == z1) {
-                    for (int64_t x = std::max(x0, int64_t(0)); x <= std::min(x1, lastX); ++x)
-                        if (!beyond(gap(run.originX, x, px), gz)) visit(x, z);
+                    for (int64_t x = std::max(x0, int64_t(0)); x <= std::min(x1, lastX); ++x) {
+                        const double gx = gap(run.originX, x, px);
+                        if (!(gx * gx + gzsq > reach2)) visit(x, z);
+                    }
                 } else {
-                    if (x0 >= 0 && !beyond(gx0, gz)) visit(x0, z);
-                    if (x1 <= lastX && x1 != x0 && !beyond(gx1, gz)) visit(x1, z);
+                    if (x0 >= 0 && !(gx0sq + gzsq > reach2)) visit(x0, z);
+                    if (x1 <= lastX && x1 != x0 && !(gx1sq + gzsq > reach2)) visit(x1, z);
                 }
             }
             if (x0 <= 0 && x1 >= lastX && z0 <= 0 && z1 >= lastZ) break;  // the whole grid is done
