@@ -41,8 +41,13 @@ int32_t MovementTargetCandidates::BeginBuild(const SpatialComponent& spatial, co
     blocks_ = (spatial.entities.length + Batch - 1) / Batch;
     found_.resize(size_t(spatial.entities.length));
     blockTallies_.resize(size_t(blocks_));
-    blocksLeft_.store(blocks_, std::memory_order_relaxed);  // the loop's fork publishes it
-    if (blocks_ == 0) FinishBuild();
+    // Set before the loop's fork, which publishes them.
+    blocksLeft_.store(blocks_, std::memory_order_relaxed);
+    placing_.store(false, std::memory_order_relaxed);
+    sorting_.store(false, std::memory_order_relaxed);
+    nextPlace_.store(0, std::memory_order_relaxed);
+    nextSort_.store(0, std::memory_order_relaxed);
+    if (blocks_ == 0) OpenPlacing();
     return blocks_;
 }
 
@@ -57,7 +62,7 @@ void MovementTargetCandidates::Tally::Add(const eng::float3& p) {
     ++count;
 }
 
-bool MovementTargetCandidates::GatherBlock(int32_t block) {
+void MovementTargetCandidates::GatherBlock(int32_t block) {
     // A candidate is alive, owned and placed in the world: all three are its archetype's, so each
     // entry costs one look at where it lives, and a run of one archetype one look at that.
     const eng::TypeIndex ownerType = eng::ComponentType<OwnerComponent>::Index();
@@ -99,21 +104,49 @@ bool MovementTargetCandidates::GatherBlock(int32_t block) {
         mine.tallies[k].Add(spatial_->positions[i]);
     }
     // The last block sees every other block's work: each one's count goes down after its writes.
-    if (blocksLeft_.fetch_sub(1, std::memory_order_acq_rel) != 1) return false;
-    FinishBuild();
-    return true;
+    if (blocksLeft_.fetch_sub(1, std::memory_order_acq_rel) == 1) OpenPlacing();
 }
 
-void MovementTargetCandidates::FinishBuild() {
-    // On one thread, beside the other work of the gathering's loop: a few passes over some
-    // thousand entries cost less than two more fork-joins.
+// The pieces ride on the loop the gathering shares instead of two fork-joins of their own: a
+// worker that comes to other work of the loop takes a piece first. The release of each stage's
+// flag and of each piece's count hands its writes on to the next stage.
+void MovementTargetCandidates::OpenPlacing() {
     MergeBlocks();
-    for (int32_t b = 0; b < blocks_; ++b) Place(b);
-    for (const OwnerRun& run : runs_)
-        if (run.dimsX > 0) SortRun(run);
-    // The searches need neither the snapshot nor the entities, which may change from here on.
-    spatial_ = nullptr;
-    em_ = nullptr;
+    placesLeft_.store(blocks_, std::memory_order_relaxed);
+    placing_.store(true, std::memory_order_release);
+    if (blocks_ == 0) {
+        sorting_.store(true, std::memory_order_release);
+        TakeSorting();
+    } else {
+        TakePlacing();
+    }
+}
+
+void MovementTargetCandidates::Help() {
+    if (placing_.load(std::memory_order_acquire)) TakePlacing();
+    if (sorting_.load(std::memory_order_acquire)) TakeSorting();
+}
+
+void MovementTargetCandidates::TakePlacing() {
+    // A plain look first: most calls come when every piece is taken.
+    while (nextPlace_.load(std::memory_order_relaxed) < blocks_) {
+        const int32_t b = nextPlace_.fetch_add(1, std::memory_order_relaxed);
+        if (b >= blocks_) break;
+        Place(b);
+        if (placesLeft_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            sorting_.store(true, std::memory_order_release);
+            TakeSorting();
+        }
+    }
+}
+
+void MovementTargetCandidates::TakeSorting() {
+    const int32_t runs = int32_t(runs_.size());
+    while (nextSort_.load(std::memory_order_relaxed) < runs) {
+        const int32_t r = nextSort_.fetch_add(1, std::memory_order_relaxed);
+        if (r >= runs) break;
+        if (runs_[size_t(r)].dimsX > 0) SortRun(runs_[size_t(r)]);
+    }
 }
 
 void MovementTargetCandidates::MergeBlocks() {

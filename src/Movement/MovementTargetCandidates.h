@@ -23,10 +23,13 @@ public:
     // Build in steps, so that the gathering can share a parallel loop with other work: Begin
     // returns the number of gather blocks, and GatherBlock must run once for each, on any workers
     // (the snapshot and the entities must not change meanwhile). The block that ends last puts
-    // the candidates together on its own thread while the loop's other work goes on, and returns
-    // true; with no blocks, Begin does it. The searches may start once the loop has joined.
+    // the candidates together while the loop's other work goes on: the placing and sorting come
+    // in pieces, and any of that work that calls Help takes some; the last block takes whatever
+    // is left. With no blocks, Begin does it all. The searches may start once the loop has joined.
     int32_t BeginBuild(const SpatialComponent& spatial, const eng::EntityManager& em);
-    bool GatherBlock(int32_t block);
+    void GatherBlock(int32_t block);
+    // Takes the pieces of the build that are ready and not yet taken; returns at once if none is.
+    void Help();
 
     // The candidate nearest to `position` by snapshot position whose owner differs from `owner`:
     // what the first passing entry of the snapshot's nearest-first list would be (of equal
@@ -89,7 +92,12 @@ private:
         int32_t tally;
         CountryOwner owner;
     };
-    void FinishBuild();
+    // The pieces after the gathering: each block placed, then each run sorted. Whoever ends the
+    // last piece of a stage opens the next; whoever opens a stage also takes its pieces until
+    // none is left, so every piece is taken by some work of the loop.
+    void OpenPlacing();
+    void TakePlacing();
+    void TakeSorting();
     void MergeBlocks();
     void TallyOverflow(int32_t block);
     void Place(int32_t block);
@@ -101,6 +109,8 @@ private:
     const eng::EntityManager* em_ = nullptr;
     int32_t blocks_ = 0;
     std::atomic<int32_t> blocksLeft_{0};  // gather blocks not yet done
+    std::atomic<bool> placing_{false}, sorting_{false};  // the stage's pieces may be taken
+    std::atomic<int32_t> nextPlace_{0}, placesLeft_{0}, nextSort_{0};
 
     std::vector<eng::Entity> entities_;
     std::vector<eng::float3> positions_;

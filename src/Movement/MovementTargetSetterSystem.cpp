@@ -112,6 +112,7 @@ void MovementTargetSetterSystem::CheckThenSet(const SpatialComponent& spatial, S
             p->candidates->GatherBlock(-1 - p->taskOf[k]);
             return;
         }
+        p->candidates->Help();
         const UnitBatch& b = p->batches[p->taskOf[k]];
         if (!b.steps.self && !b.steps.multi) return;
         // A unit's children sit in its own chunk: no look-up of the unit.
