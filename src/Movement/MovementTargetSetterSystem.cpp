@@ -78,11 +78,13 @@ void MovementTargetSetterSystem::CheckThenSet(const SpatialComponent& spatial, S
         for (int begin = 0; begin < chunk.count; begin += batch)
             batches.push_back({&chunk, steps, begin, std::min(chunk.count, begin + batch)});
     });
-    // The gather blocks go first in evenly spread places, so that each worker's share of the loop
-    // starts with one: the candidates are then put together early, beside the checks.
+    // The gather blocks sit in evenly spread places, so that each worker's share of the loop
+    // starts with one: the candidates are then put together early, beside the checks. One
+    // worker takes them all first, while what they gathered is still in its cache.
     const int gatherBlocks = candidates.BeginBuild(spatial, GetEntityManager());
     const int tasks = gatherBlocks + int(batches.size());
-    const int spread = std::max(gatherBlocks, std::min(eng::JobSystem::WorkerCount(), tasks));  // <= tasks
+    const int workers = eng::JobSystem::WorkerCount();
+    const int spread = workers > 1 ? std::max(gatherBlocks, std::min(workers, tasks)) : tasks;  // <= tasks
     taskOf.assign(size_t(tasks), 0);
     for (int g = 0; g < gatherBlocks; ++g) taskOf[size_t(int64_t(g) * tasks / spread)] = -1 - g;
     for (int k = 0, b = 0; k < tasks; ++k)
