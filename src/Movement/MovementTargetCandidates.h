@@ -108,11 +108,13 @@ private:
     const SpatialComponent* spatial_ = nullptr;
     const eng::EntityManager* em_ = nullptr;
     int32_t blocks_ = 0;
-    std::atomic<int32_t> blocksLeft_{0};  // gather blocks not yet done
-    std::atomic<bool> placing_{false}, sorting_{false};  // the stage's pieces may be taken
-    std::atomic<int32_t> nextPlace_{0}, placesLeft_{0}, nextSort_{0};
+    // Each on a line of its own: the counts change under the workers' feet, the flags are read by
+    // every batch of the loop, and the fields above by every piece.
+    alignas(64) std::atomic<int32_t> blocksLeft_{0};  // gather blocks not yet done
+    alignas(64) std::atomic<bool> placing_{false}, sorting_{false};  // the stage's pieces may be taken
+    alignas(64) std::atomic<int32_t> nextPlace_{0}, placesLeft_{0}, nextSort_{0};
 
-    std::vector<eng::Entity> entities_;
+    alignas(64) std::vector<eng::Entity> entities_;
     std::vector<eng::float3> positions_;
     std::vector<OwnerRun> runs_;
     std::vector<int32_t> cellStart_;    // per run: dimsX * dimsZ + 1 offsets into cellEntries_
