@@ -31,7 +31,6 @@ int32_t CellIndex(float v, float origin, float cell, int32_t dims) {
 void MovementTargetCandidates::Build(const SpatialComponent& spatial, const eng::EntityManager& em) {
     MovementTargetCandidates* self = this;
     eng::JobSystem::ParallelFor(BeginBuild(spatial, em), [self](int b) { self->GatherBlock(b); });
-    FinishBuild();
 }
 
 int32_t MovementTargetCandidates::BeginBuild(const SpatialComponent& spatial, const eng::EntityManager& em) {
@@ -42,6 +41,13 @@ int32_t MovementTargetCandidates::BeginBuild(const SpatialComponent& spatial, co
     blocks_ = (spatial.entities.length + Batch - 1) / Batch;
     found_.resize(size_t(spatial.entities.length));
     blockTallies_.resize(size_t(blocks_));
+    // Set before the loop's fork, which publishes them.
+    blocksLeft_.store(blocks_, std::memory_order_relaxed);
+    placing_.store(false, std::memory_order_relaxed);
+    sorting_.store(false, std::memory_order_relaxed);
+    nextPlace_.store(0, std::memory_order_relaxed);
+    nextSort_.store(0, std::memory_order_relaxed);
+    if (blocks_ == 0) OpenPlacing();
     return blocks_;
 }
 
@@ -97,16 +103,50 @@ void MovementTargetCandidates::GatherBlock(int32_t block) {
         f.tally = k;
         mine.tallies[k].Add(spatial_->positions[i]);
     }
+    // The last block sees every other block's work: each one's count goes down after its writes.
+    if (blocksLeft_.fetch_sub(1, std::memory_order_acq_rel) == 1) OpenPlacing();
 }
 
-void MovementTargetCandidates::FinishBuild() {
+// The pieces ride on the loop the gathering shares instead of two fork-joins of their own: a
+// worker that comes to other work of the loop takes a piece first. The release of each stage's
+// flag and of each piece's count hands its writes on to the next stage.
+void MovementTargetCandidates::OpenPlacing() {
     MergeBlocks();
-    MovementTargetCandidates* self = this;
-    eng::JobSystem::ParallelFor(blocks_, [self](int b) { self->Place(b); });
-    eng::JobSystem::ParallelFor(int(bands_.size()), [self](int b) { self->SortBand(self->bands_[size_t(b)]); });
-    // The searches need neither the snapshot nor the entities, which may change from here on.
-    spatial_ = nullptr;
-    em_ = nullptr;
+    placesLeft_.store(blocks_, std::memory_order_relaxed);
+    placing_.store(true, std::memory_order_release);
+    if (blocks_ == 0) {
+        sorting_.store(true, std::memory_order_release);
+        TakeSorting();
+    } else {
+        TakePlacing();
+    }
+}
+
+void MovementTargetCandidates::Help() {
+    if (placing_.load(std::memory_order_acquire)) TakePlacing();
+    if (sorting_.load(std::memory_order_acquire)) TakeSorting();
+}
+
+void MovementTargetCandidates::TakePlacing() {
+    // A plain look first: most calls come when every piece is taken.
+    while (nextPlace_.load(std::memory_order_relaxed) < blocks_) {
+        const int32_t b = nextPlace_.fetch_add(1, std::memory_order_relaxed);
+        if (b >= blocks_) break;
+        Place(b);
+        if (placesLeft_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            sorting_.store(true, std::memory_order_release);
+            TakeSorting();
+        }
+    }
+}
+
+void MovementTargetCandidates::TakeSorting() {
+    const int32_t runs = int32_t(runs_.size());
+    while (nextSort_.load(std::memory_order_relaxed) < runs) {
+        const int32_t r = nextSort_.fetch_add(1, std::memory_order_relaxed);
+        if (r >= runs) break;
+        if (runs_[size_t(r)].dimsX > 0) SortRun(runs_[size_t(r)]);
+    }
 }
 
 void MovementTargetCandidates::MergeBlocks() {
@@ -183,15 +223,6 @@ void MovementTargetCandidates::MergeBlocks() {
         }
         runs_.push_back(run);
     }
-    // Each grid's cells in a few bands, sorted side by side (the result does not depend on them).
-    bands_.clear();
-    for (int32_t r = 0; r < owners; ++r) {
-        const int32_t cells = runs_[size_t(r)].dimsX * runs_[size_t(r)].dimsZ;
-        const int32_t bands = std::clamp(cells / CellsPerBand, 1, MaxBands);
-        if (cells > 0)
-            for (int32_t b = 0; b < bands; ++b)
-                bands_.push_back({r, int32_t(int64_t(cells) * b / bands), int32_t(int64_t(cells) * (b + 1) / bands)});
-    }
     entities_.resize(size_t(total));
     positions_.resize(size_t(total));
     cellOf_.resize(size_t(total));
@@ -244,38 +275,30 @@ void MovementTargetCandidates::Place(int32_t block) {
     }
 }
 
-void MovementTargetCandidates::SortBand(const Band& band) {
-    // Counting sort of the band's cells: ascending candidate order inside each cell. The entries
-    // of the cells before the band say where it starts. (Plain pointers: the stores through them
-    // would otherwise make the compiler read each vector's address again.)
-    const OwnerRun& run = runs_[size_t(band.run)];
-    const int32_t cells = run.dimsX * run.dimsZ, first = band.cellBegin, last = band.cellEnd;
+void MovementTargetCandidates::SortRun(const OwnerRun& run) {
+    // Counting sort of the run's cells: ascending candidate order inside each cell. (Plain
+    // pointers: the stores through them would otherwise make the compiler read each vector's
+    // address again.)
+    const int32_t cells = run.dimsX * run.dimsZ;
     int32_t* const start = cellStart_.data() + run.cellsBegin;
     int32_t* const fill = fill_.data() + run.cellsBegin;
     const int32_t* const cellOf = cellOf_.data();
     const eng::float3* const positions = positions_.data();
     CellEntry* const entries = cellEntries_.data();
-    std::fill(fill + first, fill + last, 0);
-    int32_t before = 0;
+    std::fill(fill, fill + cells, 0);
     const int32_t begin = run.begin, end = run.end;
-    for (int32_t i = begin; i < end; ++i) {
-        const int32_t c = cellOf[i];
-        if (c < 0) continue;
-        if (c < first)
-            ++before;
-        else if (c < last)
-            ++fill[c];
-    }
-    int32_t at = run.entriesBegin + before;
-    for (int32_t c = first; c < last; ++c) {
+    for (int32_t i = begin; i < end; ++i)
+        if (cellOf[i] >= 0) ++fill[cellOf[i]];
+    int32_t at = run.entriesBegin;
+    for (int32_t c = 0; c < cells; ++c) {
         start[c] = at;
         at += fill[c];
         fill[c] = start[c];
     }
-    if (last == cells) start[cells] = at;
+    start[cells] = at;
     for (int32_t i = begin; i < end; ++i) {
         const int32_t c = cellOf[i];
-        if (c < first || c >= last) continue;
+        if (c < 0) continue;
         CellEntry& entry = entries[fill[c]++];
         entry.position = positions[i];
         entry.index = i;
@@ -283,6 +306,19 @@ void MovementTargetCandidates::SortBand(const Band& band) {
 }
 
 void MovementTargetCandidates::SearchRun(const OwnerRun& run, const eng::float3& position, Best& best) const {
+    // A lower bound on the distance to anything beyond a ground gap is the gap shrunk a little,
+    // so that rounding in a distance never makes a farther entry win. A cell is skipped when its
+    // gap, so shrunk, is already farther than the best; that is, when the square of its gap is
+    // beyond reach2, worked out again only when the best changes.
+    const double px = position.x, pz = position.z;
+    const double slack = 1e-4 * (1.0 + std::fabs(px) + std::fabs(pz));
+    auto shrunk = [&](double gap) { return gap * (1.0 - 1e-5) - slack; };
+    double reach2 = INFINITY;
+    auto reach = [&] {
+        const double r = (double(best.distance) + slack) / (1.0 - 1e-5);
+        reach2 = r * r;
+    };
+    if (best.index >= 0) reach();
     auto consider = [&](const eng::float3& p, int32_t i) {
         // As SpatialComponent::Distance measures, with the root taken only when it may win: a
         // larger square has no smaller root, so of a later entry it can at best tie and lose.
@@ -290,7 +326,10 @@ void MovementTargetCandidates::SearchRun(const OwnerRun& run, const eng::float3&
         const float squared = dx * dx + dy * dy + dz * dz;
         if (best.index >= 0 && squared > best.squared && i > best.index) return;
         const float d = std::sqrt(squared);
-        if (Better(d, i, best.distance, best.index)) best = {d, i, squared};
+        if (Better(d, i, best.distance, best.index)) {
+            best = {d, i, squared};
+            reach();
+        }
     };
     if (run.dimsX > 0) {
         const float cell = run.cellSize;
@@ -299,25 +338,16 @@ void MovementTargetCandidates::SearchRun(const OwnerRun& run, const eng::float3&
         const int64_t cx = int64_t(fx), cz = int64_t(fz);
         const int64_t lastX = run.dimsX - 1, lastZ = run.dimsZ - 1;
         const int32_t* start = cellStart_.data() + run.cellsBegin;
+        const CellEntry* entries = cellEntries_.data();
         auto visit = [&](int64_t x, int64_t z) {
-            int32_t c = int32_t(z) * run.dimsX + int32_t(x);
-            for (int32_t k = start[c]; k < start[c + 1]; ++k) {
-                const CellEntry& entry = cellEntries_[size_t(k)];
-                consider(entry.position, entry.index);
-            }
+            const int32_t c = int32_t(z) * run.dimsX + int32_t(x);
+            for (const CellEntry *e = entries + start[c], *end = entries + start[c + 1]; e < end; ++e)
+                consider(e->position, e->index);
         };
-        // A lower bound on the distance to anything beyond a ground gap is the gap shrunk a
-        // little, so that rounding in a distance never makes a farther entry win.
-        const double px = position.x, pz = position.z;
-        const double slack = 1e-4 * (1.0 + std::fabs(px) + std::fabs(pz));
-        auto shrunk = [&](double gap) { return gap * (1.0 - 1e-5) - slack; };
         // The gap from the unit to a column (x) or row (z) of cells on the ground.
         auto gap = [&](double origin, int64_t i, double p) {
-            return std::max({0.0, origin + double(i) * cell - p, p - (origin + double(i + 1) * cell)});
-        };
-        // Whether every entry of a cell this far off lies farther than the best so far.
-        auto beyond = [&](double gx, double gz) {
-            return best.index >= 0 && double(best.distance) < shrunk(std::sqrt(gx * gx + gz * gz));
+            const double lo = origin + double(i) * cell - p, hi = p - (origin + double(i + 1) * cell);
+            return lo > 0.0 ? lo : hi > 0.0 ? hi : 0.0;
         };
         // Rings nearer than the grid are empty.
         int64_t r = std::max({int64_t(0), -cx, cx - lastX, -cz, cz - lastZ});
@@ -325,15 +355,18 @@ void MovementTargetCandidates::SearchRun(const OwnerRun& run, const eng::float3&
             const int64_t x0 = cx - r, x1 = cx + r, z0 = cz - r, z1 = cz + r;
             // A ring's cells off the diagonal of a far ring lie beyond the best: skipped unseen.
             const double gx0 = gap(run.originX, x0, px), gx1 = gap(run.originX, x1, px);
+            const double gx0sq = gx0 * gx0, gx1sq = gx1 * gx1;
             for (int64_t z = std::max(z0, int64_t(0)); z <= std::min(z1, lastZ); ++z) {
-                const double gz = gap(run.originZ, z, pz);
-                if (beyond(0.0, gz)) continue;
+                const double gz = gap(run.originZ, z, pz), gzsq = gz * gz;
+                if (gzsq > reach2) continue;
                 if (z == z0 || z == z1) {
-                    for (int64_t x = std::max(x0, int64_t(0)); x <= std::min(x1, lastX); ++x)
-                        if (!beyond(gap(run.originX, x, px), gz)) visit(x, z);
+                    for (int64_t x = std::max(x0, int64_t(0)); x <= std::min(x1, lastX); ++x) {
+                        const double gx = gap(run.originX, x, px);
+                        if (!(gx * gx + gzsq > reach2)) visit(x, z);
+                    }
                 } else {
-                    if (x0 >= 0 && !beyond(gx0, gz)) visit(x0, z);
-                    if (x1 <= lastX && x1 != x0 && !beyond(gx1, gz)) visit(x1, z);
+                    if (x0 >= 0 && !(gx0sq + gzsq > reach2)) visit(x0, z);
+                    if (x1 <= lastX && x1 != x0 && !(gx1sq + gzsq > reach2)) visit(x1, z);
                 }
             }
             if (x0 <= 0 && x1 >= lastX && z0 <= 0 && z1 >= lastZ) break;  // the whole grid is done

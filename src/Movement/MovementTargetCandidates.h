@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -17,14 +18,18 @@
 // the nearest enemy rather than every enemy of the battle.
 class MovementTargetCandidates {
 public:
-    // Build in one call: Begin, every gather block, then Finish.
+    // Build in one call: Begin, then every gather block.
     void Build(const SpatialComponent& spatial, const eng::EntityManager& em);
     // Build in steps, so that the gathering can share a parallel loop with other work: Begin
-    // returns the number of gather blocks, GatherBlock may run for those on any workers (the
-    // snapshot and the entities must not change until Finish), Finish does the rest.
+    // returns the number of gather blocks, and GatherBlock must run once for each, on any workers
+    // (the snapshot and the entities must not change meanwhile). The block that ends last puts
+    // the candidates together while the loop's other work goes on: the placing and sorting come
+    // in pieces, and any of that work that calls Help takes some; the last block takes whatever
+    // is left. With no blocks, Begin does it all. The searches may start once the loop has joined.
     int32_t BeginBuild(const SpatialComponent& spatial, const eng::EntityManager& em);
     void GatherBlock(int32_t block);
-    void FinishBuild();
+    // Takes the pieces of the build that are ready and not yet taken; returns at once if none is.
+    void Help();
 
     // The candidate nearest to `position` by snapshot position whose owner differs from `owner`:
     // what the first passing entry of the snapshot's nearest-first list would be (of equal
@@ -87,24 +92,29 @@ private:
         int32_t tally;
         CountryOwner owner;
     };
+    // The pieces after the gathering: each block placed, then each run sorted. Whoever ends the
+    // last piece of a stage opens the next; whoever opens a stage also takes its pieces until
+    // none is left, so every piece is taken by some work of the loop.
+    void OpenPlacing();
+    void TakePlacing();
+    void TakeSorting();
     void MergeBlocks();
     void TallyOverflow(int32_t block);
-    void ShapeGrids();
     void Place(int32_t block);
-    // A stretch of one grid's cells [cellBegin, cellEnd), counted and filled by one worker.
-    struct Band {
-        int32_t run, cellBegin, cellEnd;
-    };
-    static constexpr int32_t CellsPerBand = 512, MaxBands = 4;
-    void SortBand(const Band& band);
+    void SortRun(const OwnerRun& run);
     Tally& TallyOf(int32_t block, int32_t owner) { return tallies_[size_t(block) * owners_.size() + size_t(owner)]; }
     void SearchRun(const OwnerRun& run, const eng::float3& position, Best& best) const;
 
     const SpatialComponent* spatial_ = nullptr;
     const eng::EntityManager* em_ = nullptr;
     int32_t blocks_ = 0;
+    // Each on a line of its own: the counts change under the workers' feet, the flags are read by
+    // every batch of the loop, and the fields above by every piece.
+    alignas(64) std::atomic<int32_t> blocksLeft_{0};  // gather blocks not yet done
+    alignas(64) std::atomic<bool> placing_{false}, sorting_{false};  // the stage's pieces may be taken
+    alignas(64) std::atomic<int32_t> nextPlace_{0}, placesLeft_{0}, nextSort_{0};
 
-    std::vector<eng::Entity> entities_;
+    alignas(64) std::vector<eng::Entity> entities_;
     std::vector<eng::float3> positions_;
     std::vector<OwnerRun> runs_;
     std::vector<int32_t> cellStart_;    // per run: dimsX * dimsZ + 1 offsets into cellEntries_
@@ -117,5 +127,4 @@ private:
     std::vector<Tally> tallies_;        // per block and owner, in owners_ order
     std::vector<int32_t> cellOf_;       // per candidate: its cell in its run's grid, -1 if off it
     std::vector<int32_t> fill_;
-    std::vector<Band> bands_;
 };

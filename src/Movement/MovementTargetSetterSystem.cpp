@@ -78,15 +78,25 @@ void MovementTargetSetterSystem::CheckThenSet(const SpatialComponent& spatial, S
         for (int begin = 0; begin < chunk.count; begin += batch)
             batches.push_back({&chunk, steps, begin, std::min(chunk.count, begin + batch)});
     });
+    // The gather blocks sit in evenly spread places, so that each worker's share of the loop
+    // starts with one: the candidates are then put together early, beside the checks. One
+    // worker takes them all first, while what they gathered is still in its cache.
     const int gatherBlocks = candidates.BeginBuild(spatial, GetEntityManager());
+    const int tasks = gatherBlocks + int(batches.size());
+    const int workers = eng::JobSystem::WorkerCount();
+    const int spread = workers > 1 ? std::max(gatherBlocks, std::min(workers, tasks)) : tasks;  // <= tasks
+    taskOf.assign(size_t(tasks), 0);
+    for (int g = 0; g < gatherBlocks; ++g) taskOf[size_t(int64_t(g) * tasks / spread)] = -1 - g;
+    for (int k = 0, b = 0; k < tasks; ++k)
+        if (taskOf[size_t(k)] >= 0) taskOf[size_t(k)] = b++;
     struct Pass {
         const UnitBatch* batches;
-        int gatherBlocks;
+        const int* taskOf;
         MovementTargetCandidates* candidates;
         SelfCheckForMovementNecessityJob* selfCheck;
         MultiWeaponCheckForMovementNecessityJob* multiCheck;
         SetMovementTargetJob* setTarget;
-    } pass{batches.data(), gatherBlocks, &candidates, &selfCheck, &multiCheck, &setTarget};
+    } pass{batches.data(), taskOf.data(), &candidates, &selfCheck, &multiCheck, &setTarget};
     const Pass* p = &pass;  // one pointer, so the pool's call allocates nothing
     auto columns = [](const UnitBatch& b, auto each) {
         eng::Chunk& chunk = *b.chunk;
@@ -99,12 +109,13 @@ void MovementTargetSetterSystem::CheckThenSet(const SpatialComponent& spatial, S
              column(static_cast<eng::LocalToWorld*>(nullptr)), column(static_cast<WeaponComponent*>(nullptr)),
              column(static_cast<OwnerComponent*>(nullptr)));
     };
-    eng::JobSystem::ParallelFor(gatherBlocks + int(batches.size()), [p, columns](int k) {
-        if (k < p->gatherBlocks) {
-            p->candidates->GatherBlock(k);
+    eng::JobSystem::ParallelFor(tasks, [p, columns](int k) {
+        if (p->taskOf[k] < 0) {
+            p->candidates->GatherBlock(-1 - p->taskOf[k]);
             return;
         }
-        const UnitBatch& b = p->batches[k - p->gatherBlocks];
+        p->candidates->Help();
+        const UnitBatch& b = p->batches[p->taskOf[k]];
         if (!b.steps.self && !b.steps.multi) return;
         // A unit's children sit in its own chunk: no look-up of the unit.
         eng::BufferHeader* children = b.steps.multi ? eng::ChunkBuffers<eng::Child>(*b.chunk) : nullptr;
@@ -123,7 +134,6 @@ void MovementTargetSetterSystem::CheckThenSet(const SpatialComponent& spatial, S
             }
         });
     });
-    candidates.FinishBuild();
     eng::JobSystem::ParallelFor(int(batches.size()), [p, columns](int k) {
         const UnitBatch& b = p->batches[k];
         if (!b.steps.set) return;

@@ -53,4 +53,6 @@ private:
         int begin, end;
     };
     std::vector<UnitBatch> batches;
+    // What each index of the first loop does: a unit batch (>= 0) or gather block -1 - value.
+    std::vector<int> taskOf;
 };

@@ -106,8 +106,9 @@ TEST_P(MovementTargetSearch, FindsWhatTheScanAndTheNearestFirstWalkFind) {
     }
 }
 
-// Built in blocks on several workers, the candidates must answer as when built on one: the same
-// nearest entry, ties to the earliest, across many blocks, many owners and entries off the ground.
+// Built in blocks on several workers, alone or sharing a loop, the candidates must answer as when
+// built on one: the same nearest entry, ties to the earliest, across many blocks, many owners and
+// entries off the ground.
 TEST(MovementTargetCandidates, BuiltOnManyWorkersAnswersAsBuiltOnOne) {
     eng::World world;
     eng::EntityManager& em = world.GetEntityManager();
@@ -131,18 +132,31 @@ TEST(MovementTargetCandidates, BuiltOnManyWorkersAnswersAsBuiltOnOne) {
     const eng::ComponentLookup<eng::LocalToWorld> positions(em);
     const eng::ComponentLookup<DeadTag> dead(em);
     const eng::ComponentLookup<OwnerComponent> owners(em);
-    MovementTargetCandidates one, many;
+    MovementTargetCandidates one, many, shared;
     eng::JobSystem::SetWorkerCount(1);
     one.Build(snapshot, em);
     eng::JobSystem::SetWorkerCount(4);
     many.Build(snapshot, em);
     many.Build(snapshot, em);  // a rebuild into the kept lists answers the same
+    // In steps, inside a loop whose other work takes pieces of the build as they come ready.
+    for (int rebuild = 0; rebuild < 2; ++rebuild) {
+        const int blocks = shared.BeginBuild(snapshot, em);
+        MovementTargetCandidates* s = &shared;
+        eng::JobSystem::ParallelFor(2 * blocks + 64, [s, blocks](int k) {
+            if (k % 2 == 0 && k / 2 < blocks)
+                s->GatherBlock(k / 2);
+            else
+                s->Help();
+        });
+    }
     eng::JobSystem::SetWorkerCount(0);
     ASSERT_EQ(one.Count(), many.Count());
+    ASSERT_EQ(one.Count(), shared.Count());
     for (int q = 0; q < 200; ++q) {
         const float3 from(std::round(Uniform(rng, -250, 250)), 0, std::round(Uniform(rng, -250, 250)));
         const auto owner = CountryOwner(q % 2 ? 3 + int(rng() % 4) : int(rng() % 12));
         ASSERT_EQ(one.FindNearest(from, owner), many.FindNearest(from, owner)) << "query " << q;
+        ASSERT_EQ(one.FindNearest(from, owner), shared.FindNearest(from, owner)) << "query " << q;
         ASSERT_EQ(many.FindNearest(from, owner), many.FindNearestByScan(from, owner)) << "query " << q;
     }
     snapshot.Dispose();
