@@ -31,6 +31,16 @@ struct SpatialGrid {
     // returns false when the grid cannot narrow the query and the caller should scan everything.
     template <class F>
     bool ForEachCandidate(const eng::float3& center, float radius, int32_t snapshotLength, F&& visit) const {
+        const int32_t onGrid = cellEntries.length;
+        return ForEachCandidateSlots(center, radius, snapshotLength, [&](int32_t begin, int32_t end) {
+            for (int32_t k = begin; k < end; ++k) visit(k < onGrid ? cellEntries[k] : outside[k - onGrid]);
+        });
+    }
+
+    // The same candidates as runs of slots, visitRun(begin, end): one per row of cells, then the
+    // outside entries. Slot k is cellEntries[k], then outside[k - cellEntries.length].
+    template <class F>
+    bool ForEachCandidateSlots(const eng::float3& center, float radius, int32_t snapshotLength, F&& visitRun) const {
         if (!IsBuilt() || !std::isfinite(radius) || !std::isfinite(center.x) || !std::isfinite(center.z)) return false;
         if (radius < 0) return true;  // nothing is that close
         // Padded so that rounding in the distance never drops an entry on the boundary.
@@ -39,12 +49,9 @@ struct SpatialGrid {
         int32_t x0 = Cell(center.x - r, origin.x, dimsX), x1 = Cell(center.x + r, origin.x, dimsX);
         int32_t z0 = Cell(center.z - r, origin.y, dimsZ), z1 = Cell(center.z + r, origin.y, dimsZ);
         if (int64_t(x1 - x0 + 1) * int64_t(z1 - z0 + 1) > int64_t(snapshotLength)) return false;
-        for (int32_t z = z0; z <= z1; ++z)
-            for (int32_t x = x0; x <= x1; ++x) {
-                int32_t cell = z * dimsX + x;
-                for (int32_t k = cellStart[cell]; k < cellStart[cell + 1]; ++k) visit(cellEntries[k]);
-            }
-        for (int32_t i = 0; i < outside.length; ++i) visit(outside[i]);
+        // A row's cells are neighbours in cellEntries, so each row is one run.
+        for (int32_t z = z0; z <= z1; ++z) visitRun(cellStart[z * dimsX + x0], cellStart[z * dimsX + x1 + 1]);
+        if (outside.length > 0) visitRun(cellEntries.length, cellEntries.length + outside.length);
         return true;
     }
 

@@ -130,7 +130,27 @@ void FindEnemyTargetJob::ForEachEnemyWithin(const eng::float3& center, float rad
         const float d = SpatialComponent::Distance(spatial.positions[i], center);
         if (d <= radius) visit(i, d);
     };
-    if (!spatial.grid.ForEachCandidate(center, radius, spatial.positions.length, test))
+    const SpatialGrid& grid = spatial.grid;
+    // A row of cells lists its entries in a row, but their facts and positions lie scattered:
+    // asked for a few entries ahead, their misses overlap.
+    auto run = [&](int32_t begin, int32_t end) {
+        const int32_t onGrid = grid.cellEntries.length;
+        if (begin >= onGrid) {
+            for (int32_t k = begin; k < end; ++k) test(grid.outside[k - onGrid]);
+            return;
+        }
+        constexpr int32_t Ahead = 8;
+        const int32_t* cells = grid.cellEntries.begin();
+        for (int32_t k = begin; k < end; ++k) {
+            if (k + Ahead < end) {
+                const int32_t j = cells[k + Ahead];
+                if (facts) __builtin_prefetch(facts + j);
+                __builtin_prefetch(spatial.positions.begin() + j);
+            }
+            test(cells[k]);
+        }
+    };
+    if (!grid.ForEachCandidateSlots(center, radius, spatial.positions.length, run))
         for (int32_t i = 0; i < spatial.positions.length; ++i) test(i);
 }
 
