@@ -44,6 +44,9 @@ constexpr uint32_t kFlagBits = 6;
 constexpr uint32_t kLowestFlags = 7;
 // Bodies past what an entry can name are kept aside with the large ones.
 constexpr int32_t kMaxGridBodies = int32_t(1u << (32 - kFlagBits));
+// A cell entry's shape word is first shape << 3 | count - 1: a body takes at most MaxShapes shape
+// places, so every grid body's first shape lies below kMaxGridBodies * MaxShapes.
+static_assert(PhysicsCollider::MaxShapes <= 8 && uint64_t(kMaxGridBodies) * PhysicsCollider::MaxShapes <= (uint64_t(1) << 29));
 // Half the width of the window round the last median size that the next median is looked for in,
 // as a share of it: the battle's median moves by a few parts in 100,000 a step (nine steps in
 // ten land inside), and a few to a few hundred sizes fall inside.
