@@ -23,12 +23,24 @@ constexpr float kField = 200.0f;
 
 // Mostly infantry, then vehicles (hull, turret and barrel), guns and a few buildings, plus the
 // ground. buildingShare: the share of bodies that are buildings.
-void FillBattlefield(PhysicsWorld& world, int bodies, uint32_t seed, float buildingShare = 0.05f) {
+// together: the bodies go in through AddBodies, as the battle's rebuild adds them (each placing
+// batch keeps room for its bodies' most shapes), not one by one; field: the side of the square.
+void FillBattlefield(PhysicsWorld& world, int bodies, uint32_t seed, float buildingShare = 0.05f,
+                     bool together = false, float field = kField) {
     Random r = Random::CreateFromIndex(seed);
-    world.AddBody(Entity{1, 1}, math::trs(float3(kField * 0.5f, -0.5f, kField * 0.5f), math::identity()),
-                  PhysicsCollider::Single(ColliderShape::Box(float3(0), float3(kField * 0.5f, 0.5f, kField * 0.5f))));
+    std::vector<float4x4> matrices;
+    std::vector<PhysicsCollider> colliders;
+    matrices.reserve(size_t(bodies) + 1);
+    colliders.reserve(size_t(bodies) + 1);
+    auto add = [&](const float4x4& m, const PhysicsCollider& c) {
+        if (!together) world.AddBody(Entity{int32_t(matrices.size()) + 1, 1}, m, c);
+        matrices.push_back(m);
+        colliders.push_back(c);
+    };
+    add(math::trs(float3(field * 0.5f, -0.5f, field * 0.5f), math::identity()),
+        PhysicsCollider::Single(ColliderShape::Box(float3(0), float3(field * 0.5f, 0.5f, field * 0.5f))));
     for (int i = 0; i < bodies; ++i) {
-        float3 p(r.NextFloat(0, kField), 0, r.NextFloat(0, kField));
+        float3 p(r.NextFloat(0, field), 0, r.NextFloat(0, field));
         float4x4 m = math::trs(p, math::rotateY(r.NextFloat(0, 2 * math::PI)));
         PhysicsCollider c;
         float kind = r.NextFloat();
@@ -50,15 +62,19 @@ void FillBattlefield(PhysicsWorld& world, int bodies, uint32_t seed, float build
             c.Add(ColliderShape::Box(float3(0, 2, 0), float3(r.NextFloat(2, 5), 2, r.NextFloat(2, 5))));
             break;
         }
-        world.AddBody(Entity{i + 2, 1}, m, c);
+        add(m, c);
     }
+    if (!together) return;
+    std::vector<PhysicsWorld::BodySource> sources;
+    for (size_t i = 0; i < matrices.size(); ++i) sources.push_back({Entity{int32_t(i) + 1, 1}, &matrices[i], &colliders[i]});
+    world.AddBodies(sources.data(), int32_t(sources.size()));
 }
 
-std::vector<RaycastInput> MakeRays(int count, float length) {
+std::vector<RaycastInput> MakeRays(int count, float length, float field = kField) {
     Random r = Random::CreateFromIndex(7);
     std::vector<RaycastInput> rays(static_cast<size_t>(count));
     for (RaycastInput& ray : rays) {
-        ray.Start = float3(r.NextFloat(0, kField), r.NextFloat(0.5f, 2.5f), r.NextFloat(0, kField));
+        ray.Start = float3(r.NextFloat(0, field), r.NextFloat(0.5f, 2.5f), r.NextFloat(0, field));
         float a = r.NextFloat(0, 2 * math::PI);
         float3 dir = math::normalize(float3(std::sin(a), r.NextFloat(-0.1f, 0.1f), std::cos(a)));
         ray.End = ray.Start + dir * length;
@@ -90,6 +106,32 @@ void BM_CastRay10k(benchmark::State& state) {
 }
 // Argument: buildings per hundred bodies (5 is a battle; 25 is a town, for comparison).
 BENCHMARK(BM_CastRay10k)->Arg(5)->Arg(25)->Unit(benchmark::kMillisecond);
+
+// One step's rays at 5,000 a side: 5,600 rays among 11,000 bodies added as the rebuild adds them.
+// Between steps the battle's other systems push the physics world out of the caches, so each batch
+// here starts cold (Arg 1) unless asked warm (Arg 0).
+void BM_CastRayBattle(benchmark::State& state) {
+    constexpr float Field = 500.0f;
+    PhysicsWorld world;
+    FillBattlefield(world, 11000, 4, 0.02f, true, Field);
+    world.Build();
+    std::vector<RaycastInput> rays = MakeRays(5600, 25, Field);
+    std::vector<char> scrub(size_t(64) << 20);
+    int hits = 0;
+    for (auto _ : state) {
+        if (state.range(0) != 0) {
+            state.PauseTiming();
+            for (size_t i = 0; i < scrub.size(); i += 64) scrub[i] = char(scrub[i] + 1);
+            benchmark::ClobberMemory();
+            state.ResumeTiming();
+        }
+        RaycastHit hit;
+        for (const RaycastInput& ray : rays) hits += world.CastRay(ray, hit);
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits/batch"] = double(hits) / double(state.iterations());
+}
+BENCHMARK(BM_CastRayBattle)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_OverlapSphere10k(benchmark::State& state) {
     PhysicsWorld world;

@@ -44,6 +44,9 @@ constexpr uint32_t kFlagBits = 6;
 constexpr uint32_t kLowestFlags = 7;
 // Bodies past what an entry can name are kept aside with the large ones.
 constexpr int32_t kMaxGridBodies = int32_t(1u << (32 - kFlagBits));
+// A cell entry's shape word is first shape << 3 | count - 1: a body takes at most MaxShapes shape
+// places, so every grid body's first shape lies below kMaxGridBodies * MaxShapes.
+static_assert(PhysicsCollider::MaxShapes <= 8 && uint64_t(kMaxGridBodies) * PhysicsCollider::MaxShapes <= (uint64_t(1) << 29));
 // Half the width of the window round the last median size that the next median is looked for in,
 // as a share of it: the battle's median moves by a few parts in 100,000 a step (nine steps in
 // ten land inside), and a few to a few hundred sizes fall inside.
@@ -573,6 +576,7 @@ void PhysicsWorld::FillCells(int32_t band) {
                         b.Rows[3 + a][lane] = -INFINITY;
                     }
                     b.Items[lane] = 0;
+                    b.Shapes[lane] = 0;
                 }
             }
             fill[c] = start[c] * 4 + n;  // one past the cell's last slot
@@ -587,6 +591,8 @@ void PhysicsWorld::FillCells(int32_t band) {
             const Bounds& b = m_BodyBounds[size_t(i)];
             const float minX = b.Min[0], minY = b.Min[1], minZ = b.Min[2], maxX = b.Max[0], maxY = b.Max[1], maxZ = b.Max[2];
             const uint32_t key = uint32_t(i) << kFlagBits;
+            const Body& body = m_Bodies[size_t(i)];
+            const uint32_t shapes = uint32_t(body.FirstShape) << 3 | uint32_t(body.ShapeCount - 1);
             for (int32_t z = r.Z0; z <= r.Z1; ++z) {
                 const uint32_t zFlags = uint32_t(z == r.Z0) << 2 | uint32_t(z == r.Z1) << 5;
                 for (int32_t y = r.Y0; y <= r.Y1; ++y) {
@@ -603,6 +609,7 @@ void PhysicsWorld::FillCells(int32_t band) {
                         block.Rows[4][lane] = maxY;
                         block.Rows[5][lane] = maxZ;
                         block.Items[lane] = key | yzFlags | uint32_t(x == r.X0) | uint32_t(x == r.X1) << 3;
+                        block.Shapes[lane] = shapes;
                     }
                 }
             }
@@ -611,19 +618,26 @@ void PhysicsWorld::FillCells(int32_t band) {
 }
 
 bool PhysicsWorld::SameGridAs(const PhysicsWorld& other) const {
-    auto sameBytes = [](const auto& a, const auto& b) {
-        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+    // The blocks' shape places are left out: they say where each world keeps its shapes, which
+    // depends on how the bodies were added, not what the grid holds.
+    auto sameEntries = [](const CellBlock& a, const CellBlock& b) {
+        return std::memcmp(a.Rows, b.Rows, sizeof(a.Rows)) == 0 && std::memcmp(a.Items, b.Items, sizeof(a.Items)) == 0;
     };
     return m_Built == other.m_Built && m_CellSize == other.m_CellSize && m_Dims == other.m_Dims &&
            std::memcmp(&m_Rows, &other.m_Rows, sizeof(m_Rows)) == 0 && m_LargeBodies == other.m_LargeBodies &&
-           m_CellStart == other.m_CellStart && sameBytes(m_Blocks, other.m_Blocks);
+           m_CellStart == other.m_CellStart &&
+           std::equal(m_Blocks.begin(), m_Blocks.end(), other.m_Blocks.begin(), other.m_Blocks.end(), sameEntries);
 }
 
 void PhysicsWorld::RayBody(int32_t bodyIndex, const QueryRay& ray, RayBest& best) const {
     const Body& b = m_Bodies[size_t(bodyIndex)];
-    const WorldShape* shape = ShapesOf(b);
-    const bool several = b.ShapeCount > 1;  // else the body's bounds were the shape's
-    for (int32_t s = 0; s < b.ShapeCount; ++s, ++shape) {
+    RayShapes(bodyIndex, ShapesOf(b), b.ShapeCount, ray, best);
+}
+
+void PhysicsWorld::RayShapes(int32_t bodyIndex, const WorldShape* shape, int32_t shapeCount, const QueryRay& ray,
+                             RayBest& best) const {
+    const bool several = shapeCount > 1;  // else the body's bounds were the shape's
+    for (int32_t s = 0; s < shapeCount; ++s, ++shape) {
         if (several && !shapetests::RayTouchesBounds(ray, shape->Min, shape->Max, best.Fraction)) continue;
         float t;
         float3 n;
@@ -735,6 +749,7 @@ void PhysicsWorld::WalkGrid(const QueryRay& ray, RayBest& best) const {
     const int fx = 3 - nx, fy = 5 - ny, fz = 7 - nz;
     const int32_t* cellStart = m_CellStart.data();
     const CellBlock* blocks = m_Blocks.data();
+    const ShapeRoom* rooms = m_Shapes.data();
     int32_t c = CellIndex(cell[0], cell[1], cell[2]);
     U4 need = SplatWord(0);  // the first cell: every body is new
     for (;;) {
@@ -744,8 +759,16 @@ void PhysicsWorld::WalkGrid(const QueryRay& ray, RayBest& best) const {
             const V4 exit = Min(Min(Mul(Sub(Load(b->Rows[fx]), sx), ix), Mul(Sub(Load(b->Rows[fy]), sy), iy)),
                                 Min(Mul(Sub(Load(b->Rows[fz]), sz), iz), Splat(best.Fraction)));
             const V4 fresh = EqualWords(AndWords(LoadWords(b->Items), need), need);
-            for (unsigned lanes = unsigned(Mask(And(LessEqual(enter, exit), fresh))); lanes != 0; lanes &= lanes - 1)
-                RayBody(int32_t(b->Items[__builtin_ctz(lanes)] >> kFlagBits), ray, best);
+            const unsigned hits = unsigned(Mask(And(LessEqual(enter, exit), fresh)));
+            // Every shape the block's hits need is asked for before the first is tested, so their
+            // cache misses overlap.
+            for (unsigned lanes = hits; lanes != 0; lanes &= lanes - 1)
+                __builtin_prefetch(rooms + (b->Shapes[__builtin_ctz(lanes)] >> 3));
+            for (unsigned lanes = hits; lanes != 0; lanes &= lanes - 1) {
+                const int lane = __builtin_ctz(lanes);
+                const WorldShape* shape = std::launder(reinterpret_cast<const WorldShape*>(rooms + (b->Shapes[lane] >> 3)));
+                RayShapes(int32_t(b->Items[lane] >> kFlagBits), shape, int32_t(b->Shapes[lane] & 7) + 1, ray, best);
+            }
         }
         // The nearest border, found without branches (which axis comes next is anyone's guess);
         // ties go to the lower axis. Later cells start there; equal fractions still need a look

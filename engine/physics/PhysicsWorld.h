@@ -109,6 +109,8 @@ private:
     void CountCells(int32_t band);
     void FillCells(int32_t band);
     void RayBody(int32_t bodyIndex, const shapetests::QueryRay& ray, RayBest& best) const;
+    void RayShapes(int32_t bodyIndex, const WorldShape* shape, int32_t shapeCount, const shapetests::QueryRay& ray,
+                   RayBest& best) const;
     bool SphereBody(int32_t bodyIndex, const shapetests::QuerySphere& sphere) const;
     void WalkGrid(const shapetests::QueryRay& ray, RayBest& best) const;
     bool Report(const RayBest& best, const shapetests::QueryRay& ray, RaycastHit& hit) const;
@@ -133,10 +135,13 @@ private:
     // bounds at once. Each cell owns whole blocks, its bodies in ascending order; unused lanes have
     // inverted infinite bounds. Items: body index << 6 | flags (so up to 2^26 bodies), where flag
     // bit i says the cell is the body's lowest along axis i and bit 3 + i its highest (to meet each
-    // body once).
-    struct alignas(16) CellBlock {
+    // body once). Shapes: the body's first shape << 3 | its shape count - 1, so a ray reads the
+    // shapes straight from the block instead of waiting on the body record first. A grid body has
+    // 1 to 8 shapes, and its first shape lies below 8 * 2^26.
+    struct alignas(64) CellBlock {
         float Rows[6][4];  // the four bodies' min x, y, z, then max x, y, z
         uint32_t Items[4];
+        uint32_t Shapes[4];
     };
     // Growing it leaves the new blocks unset: Build writes every lane.
     template <typename T> struct NoInitAllocator : std::allocator<T> {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -682,4 +683,81 @@ TEST(PhysicsWorld, RebuildShortcutsBuildThePlainGrid) {
         EXPECT_GT(hits, 50) << "step " << step;
     }
     JobSystem::SetWorkerCount(0);
+}
+
+// The grid walk reads each body's shapes from its cell entries, brute force from the body record.
+// Bodies of one to eight shapes (the most a collider holds) go in through runs of uneven length, so
+// the shapes lie with gaps between batches; some bodies are twins in the same place, so their hits
+// tie. Every hit field must match brute force to the bit, misses included, for rays at random,
+// along the cell borders and through cell corners.
+TEST(PhysicsWorld, GridRaysReadTheShapesBruteForceReads) {
+    constexpr int kBodies = 900;
+    constexpr float kSize = 60.0f, kCell = 2.0f;
+    for (uint32_t seed : {31u, 32u, 33u}) {
+        Random r = Random::CreateFromIndex(seed);
+        std::vector<Entity> entities;
+        std::vector<float4x4> at;
+        std::vector<PhysicsCollider> colliders;
+        entities.push_back(E(1));
+        at.push_back(At({kSize / 2, -0.5f, kSize / 2}));
+        colliders.push_back(One(ColliderShape::Box({0, 0, 0}, {kSize / 2, 0.5f, kSize / 2})));
+        for (int i = 0; i < kBodies; ++i) {
+            if (i % 15 == 14) {  // a twin of the body before
+                entities.push_back(E(int32_t(entities.size()) + 1));
+                at.push_back(at.back());
+                colliders.push_back(colliders.back());
+                continue;
+            }
+            PhysicsCollider c;
+            const int shapes = 1 + r.NextInt(0, PhysicsCollider::MaxShapes);
+            for (int s = 0; s < shapes; ++s) {
+                const float3 off = r.NextFloat3(-1.5f, 1.5f);
+                const quaternion o = math::eulerDegrees(r.NextFloat3(0, 360));
+                switch (r.NextInt(0, 3)) {
+                case 0: c.Add(ColliderShape::Sphere(off, r.NextFloat(0.1f, 0.8f))); break;
+                case 1: c.Add(ColliderShape::Box(off, r.NextFloat3(0.1f, 1), o)); break;
+                default: c.Add(ColliderShape::Capsule(off, r.NextFloat(0.1f, 0.5f), r.NextFloat(0, 2), o)); break;
+                }
+            }
+            entities.push_back(E(int32_t(entities.size()) + 1));
+            at.push_back(At({r.NextFloat(0, kSize), r.NextFloat(0, 2), r.NextFloat(0, kSize)},
+                            math::eulerDegrees(r.NextFloat3(0, 360)), r.NextFloat() < 0.2f ? r.NextFloat(0.5f, 2) : 1.0f));
+            colliders.push_back(c);
+        }
+        std::vector<PhysicsWorld::BodyRun> runs;
+        for (size_t first = 0; first < entities.size();) {
+            const int32_t n = std::min(int32_t(r.NextInt(0, 120)), int32_t(entities.size() - first));
+            runs.push_back({entities.data() + first, at.data() + first, colliders.data() + first, n});
+            first += size_t(n);
+        }
+        PhysicsWorld world;
+        world.SetCellSize(kCell);
+        world.AddBodyRuns(runs.data(), int32_t(runs.size()));
+        world.Build();
+        ASSERT_EQ(world.CellSize(), kCell);
+
+        int hits = 0, bad = 0, ties = 0;
+        for (int i = 0; i < 6000; ++i) {
+            float3 a(r.NextFloat(-5, kSize + 5), r.NextFloat(-0.5f, 3), r.NextFloat(-5, kSize + 5));
+            float3 d = r.NextFloat3(-1, 1) * r.NextFloat(0, 30);
+            switch (i % 5) {
+            case 0: a.z = std::round(a.z / kCell) * kCell; d = float3(d.x, 0, 0); break;  // on a cell border
+            case 1: a.x = std::round(a.x / kCell) * kCell; d = float3(0, d.y * 0.1f, d.z); break;
+            case 2: a = glm::round(a / kCell) * kCell; d = float3(d.x, 0, d.x); break;  // through corners
+            case 3: d = float3(0); break;
+            default: break;
+            }
+            RaycastHit g, f;
+            const bool hg = world.CastRay({a, a + d}, g), hf = world.CastRayBruteForce({a, a + d}, f);
+            if (hg != hf || (hg && !(g.Entity == f.Entity && g.BodyIndex == f.BodyIndex && g.Fraction == f.Fraction &&
+                                     g.Position == f.Position && g.Normal == f.Normal)))
+                ++bad;
+            hits += hg;
+            // A twin's hit is a tie the lower index must win.
+            ties += hg && g.BodyIndex > 0 && g.BodyIndex + 1 < world.BodyCount() && at[size_t(g.BodyIndex + 1)] == at[size_t(g.BodyIndex)];
+        }
+        EXPECT_EQ(bad, 0) << "seed " << seed;
+        EXPECT_GT(hits, 3000) << "seed " << seed;  // the rays must meet bodies, and tie, or this proves little
+        EXPECT_GT(ties, 20) << "seed " << seed;
+    }
 }
