@@ -40,6 +40,13 @@ void ChunkPool::AddSlab(int blocks) {
 
 void ChunkPool::Reserve(int freeBlocks) {
     if (int(free_.size()) < freeBlocks) AddSlab(freeBlocks - int(free_.size()));
+    // Fault the waiting blocks' pages in now: the budget is taken for chunks the battle will fill,
+    // and a first touch inside a frame costs a page fault in the middle of serial shot making.
+    for (Chunk* chunk : free_) {
+        volatile std::byte* data = chunk->data;
+        for (size_t offset = 0; offset < BlockBytes; offset += PageBytes) data[offset] = std::byte{0};
+        data[BlockBytes - 1] = std::byte{0};
+    }
 }
 
 Chunk* ChunkPool::Acquire(size_t bytes) {

@@ -18,6 +18,7 @@ public:
     // Room for a full chunk and its columns' alignment padding.
     static constexpr size_t BlockBytes = 64 * 1024 + 4096;
     static constexpr int BlocksPerSlab = 16;  // the smallest slab
+    static constexpr size_t PageBytes = 4096;  // the smallest page the pool touches blocks by
 
     ChunkPool();
     ~ChunkPool();
@@ -27,8 +28,9 @@ public:
     // A chunk record with at least `bytes` of 64-byte aligned data; its other fields are zeroed.
     Chunk* Acquire(size_t bytes);
     void Release(Chunk* chunk);
-    // At least `freeBlocks` blocks waiting, in one new slab if need be: a battle's budget, taken
-    // when it starts, for the chunks its dead and its effects will fill.
+    // At least `freeBlocks` blocks waiting, in one new slab if need be, and every waiting block's
+    // pages made resident: a battle's budget, taken when it starts, for the chunks its dead and its
+    // effects will fill. Slabs added as the pool runs dry stay untouched until used.
     void Reserve(int freeBlocks);
 
     int SlabCount() const { return int(slabs_.size()); }

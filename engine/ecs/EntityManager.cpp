@@ -119,6 +119,7 @@ void EntityManager::ReserveInstances(std::span<const InstanceBudget> budget) {
     int buffers[BufferStorage::SizeClasses] = {};
     std::vector<int> companions(managed_.size(), 0);
     std::vector<const ManagedSlot*> originals(managed_.size(), nullptr);
+    std::vector<bool> slotsFor(managed_.size(), false);  // types the copies hold
     size_t copies = 0;
     auto addMember = [&](Entity member, int count) {
         const EntityInfo* info = Info(member);
@@ -135,11 +136,13 @@ void EntityManager::ReserveInstances(std::span<const InstanceBudget> budget) {
         }
         for (TypeIndex t : a.ManagedTypes())
             for (size_t s = 0; s < managed_.size(); ++s)
-                if (managed_[s].type == t)
+                if (managed_[s].type == t) {
+                    slotsFor[s] = true;
                     if (const ManagedSlot* original = FindManaged(member.Index, t); original && original->clone) {
                         companions[s] += count;
                         originals[s] = original;
                     }
+                }
     };
     for (const InstanceBudget& b : budget) {
         if (b.count <= 0 || !Exists(b.templateEntity)) continue;
@@ -153,6 +156,9 @@ void EntityManager::ReserveInstances(std::span<const InstanceBudget> budget) {
     // Entity slots for the copies, and room on the free list for every slot to come back to it.
     entities_.reserve(entities_.size() + size_t(copies));
     freeSlots_.reserve(entities_.capacity());
+    // And room for those slots in the stores of the companions the copies hold.
+    for (size_t s = 0; s < managed_.size(); ++s)
+        if (slotsFor[s]) managed_[s].slots.reserve(entities_.capacity());
     for (size_t s = 0; s < managed_.size(); ++s)
         if (originals[s] && managed_[s].reserve) managed_[s].reserve(originals[s]->object, companions[s]);
 }

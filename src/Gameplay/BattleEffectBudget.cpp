@@ -49,9 +49,10 @@ void BattleEffectBudget::Reserve(eng::EntityManager& em) {
     budget.resize(kept);
     em.ReserveInstances(budget);
     // As units die and change state they spread over new archetypes, each with a part-filled
-    // chunk, and effects fill chunks of their own: a battle with everyone in reach used up to
-    // 45 % more chunks than at its start. Blocks not yet handed out take no resident memory.
-    em.ReserveChunks(em.GetChunkPool().BlocksInUse() / 2);
+    // chunk, and effects fill chunks of their own: a battle with everyone in reach peaked at 2.3
+    // to 2.5 times the chunks of its start (1,000 to 10,000 a side), within its first 600 frames.
+    // The pool makes these blocks resident now, so the frames that fill them take no page faults.
+    em.ReserveChunks(em.GetChunkPool().BlocksInUse() * 3 / 2);
 
     // The archetypes a unit passes through as it dies (DieJob), made ahead for every kind of living
     // unit and turret rather than at each kind's first death. A wreck keeps its collider and agent.

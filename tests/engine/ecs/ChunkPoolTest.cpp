@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "engine/ecs/Ecs.h"
 
@@ -83,4 +88,20 @@ TEST(ChunkPool, ReservedAndGrownSlabsHandOutSeparateBlocks) {
     EXPECT_EQ(EntitiesThatKeptTheirValue(em, es, steps), 48);
     EXPECT_EQ(em.GetChunkPool().BlocksInUse(), 48);
     EXPECT_EQ(em.GetChunkPool().SlabCount(), 2);  // 40, then 20 more
+}
+
+// The blocks a battle reserves at its start are made resident there, so the chunks its frames
+// fill take no first-touch faults; a block handed out later is one of them.
+TEST(ChunkPool, ReservedBlocksAreResidentBeforeTheyAreHandedOut) {
+    ChunkPool pool;
+    pool.Reserve(4);
+    const long page = sysconf(_SC_PAGESIZE);
+    for (int i = 0; i < 4; ++i) {
+        Chunk* chunk = pool.Acquire(Archetype::ChunkBytes);
+        const auto first = reinterpret_cast<uintptr_t>(chunk->data) & ~uintptr_t(page - 1);
+        const auto end = reinterpret_cast<uintptr_t>(chunk->data) + ChunkPool::BlockBytes;
+        std::vector<unsigned char> resident((end - first + size_t(page) - 1) / size_t(page));
+        ASSERT_EQ(mincore(reinterpret_cast<void*>(first), end - first, resident.data()), 0);
+        for (size_t p = 0; p < resident.size(); ++p) EXPECT_TRUE(resident[p] & 1) << "block " << i << ", page " << p;
+    }
 }
