@@ -156,11 +156,12 @@ void EntityManager::ReserveInstances(std::span<const InstanceBudget> budget) {
     // Entity slots for the copies, and room on the free list for every slot to come back to it.
     entities_.reserve(entities_.size() + size_t(copies));
     freeSlots_.reserve(entities_.capacity());
-    // And room for those slots in the stores of the companions the copies hold.
-    for (size_t s = 0; s < managed_.size(); ++s)
-        if (slotsFor[s]) managed_[s].slots.reserve(entities_.capacity());
     for (size_t s = 0; s < managed_.size(); ++s)
         if (originals[s] && managed_[s].reserve) managed_[s].reserve(originals[s]->object, companions[s]);
+    // And room for those slots in the stores of the companions the copies hold. Last: growing a
+    // store moves its slots, and `originals` points into them.
+    for (size_t s = 0; s < managed_.size(); ++s)
+        if (slotsFor[s]) managed_[s].slots.reserve(entities_.capacity());
 }
 
 void EntityManager::DropManaged(int32_t index, TypeIndex t) {
