@@ -133,6 +133,9 @@ std::byte* BufferStorage::Allocate(size_t bytes) {
         ThreadCache::Stack& st = cache->stacks[k];
         if (st.count == 0) cache->Refill(k, ThreadCache::Size / 2);
         if (st.count > 0) raw = reinterpret_cast<std::byte*>(st.blocks[--st.count]);
+        // The next block of this size is written as soon as it is handed out (its size class,
+        // then the copied elements), and a block back from the shared list is cold: ask for it now.
+        if (st.count > 0) __builtin_prefetch(st.blocks[st.count - 1], 1);
     } else {
         SizeClass& sc = Classes()[k];
         std::lock_guard<std::mutex> lock(sc.mutex);
