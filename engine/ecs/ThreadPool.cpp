@@ -91,6 +91,9 @@ bool ThreadPool::AwaitLoop(unsigned seen) {
         Pause();
         // Idle time counts from the later of this thread running dry and the loop's end: a helper
         // done early would otherwise fall asleep before the loop ends and miss the next one.
+        // A loop still open after the spin time (a helper holding a batch was taken off its core)
+        // does not keep it spinning: on a loaded machine that spin took the cores the held-up
+        // helpers needed back, and frames came out 1.5 to 2 times slower.
         if (spins % 64 == 0 && NowTicks() - std::max(start, loopEnded_.load(std::memory_order_relaxed)) >= SpinTicks)
             break;
     }
