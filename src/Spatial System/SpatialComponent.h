@@ -13,7 +13,8 @@
 struct SpatialComponent {
     SnapshotArray<eng::Entity> entities;
     SnapshotArray<eng::float3> positions;
-    // Built over `positions` by the spatial system, for the battle's hot queries.
+    // Built over `positions` by the spatial system, for the battle's hot queries; it lists only the
+    // living (no query of it wants a wreck).
     SpatialGrid grid;
 
     // Orders snapshot indices by distance from `origin`; a NaN distance counts as the smallest.
@@ -37,7 +38,8 @@ struct SpatialComponent {
     void Dispose();
 
     // Calls visit(index, distance) for each entry within `radius` of `center`, in no particular
-    // order; the same entries and distances OverlapSphere gives.
+    // order; the same entries and distances OverlapSphere gives when the grid lists every entry
+    // (SpatialGrid::Build). Otherwise, at least the listed ones: the caller filters the rest.
     template <class F>
     void ForEachWithin(const eng::float3& center, float radius, F&& visit) const {
         auto test = [&](int32_t i) {
