@@ -75,7 +75,11 @@ void MovementTargetCandidates::GatherBlock(int32_t block) {
     const eng::Archetype* archetype = nullptr;
     int ownerColumn = -1;  // -1: the archetype's entities are no candidates
     const int32_t end = std::min(spatial_->entities.length, (block + 1) * Batch);
+    // The entries' records lie scattered: asked for ahead, their misses overlap.
+    constexpr int32_t Ahead = 16;
+    for (int32_t i = block * Batch; i < std::min(end, block * Batch + Ahead); ++i) em_->PrefetchInfo(spatial_->entities[i]);
     for (int32_t i = block * Batch; i < end; ++i) {
+        if (i + Ahead < end) em_->PrefetchInfo(spatial_->entities[i + Ahead]);
         Found& f = found_[size_t(i)];
         f.tally = -1;
         const eng::EntityManager::EntityInfo* info = em_->Info(spatial_->entities[i]);
