@@ -46,6 +46,8 @@ struct SpatialGrid {
     void Dispose();
     bool IsBuilt() const { return cellStart.IsCreated(); }
     bool IsShaped() const { return dimsX > 0; }
+    // Whether the last build listed entry i (every entry, before any build).
+    bool Lists(int32_t i) const { return !IsBuilt() || i >= cellOfEntry.length || cellOfEntry[i] != LeftOut; }
 
     // Calls visit(index) for a superset of the listed entries within `radius` of `center` (each
     // once), or returns false when the grid cannot narrow the query and the caller should scan

@@ -275,6 +275,15 @@ TEST(SpatialSystem, GridListsTheLivingAsTheyStandAtEachUpdate) {
                 }
             }));
             ASSERT_EQ(got, expected) << "query " << q;
+            // The snapshot's own query, also where the grid cannot narrow it and it scans everything.
+            for (float reach : {radius, std::numeric_limits<float>::infinity()}) {
+                std::set<int32_t> within, wanted;
+                for (int32_t i = 0; i < snap.positions.Length(); ++i)
+                    if (!em.HasComponent<DeadTag>(snap.entities[i]) && SpatialComponent::Distance(snap.positions[i], centre) <= reach)
+                        wanted.insert(i);
+                snap.ForEachWithin(centre, reach, [&](int32_t i, float) { EXPECT_TRUE(within.insert(i).second); });
+                ASSERT_EQ(within, wanted) << "query " << q << " reach " << reach;
+            }
         }
         // Between updates: everyone walks far off the last bounds, some die, a few spawn.
         const float3 walk = update % 2 ? float3(150, 0, -40) : float3(-30, 0, 200);
