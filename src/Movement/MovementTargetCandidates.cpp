@@ -47,6 +47,7 @@ int32_t MovementTargetCandidates::BeginBuild(const SpatialComponent& spatial, co
     sorting_.store(false, std::memory_order_relaxed);
     nextPlace_.store(0, std::memory_order_relaxed);
     nextSort_.store(0, std::memory_order_relaxed);
+    ready_.store(false, std::memory_order_relaxed);
     if (blocks_ == 0) OpenPlacing();
     return blocks_;
 }
@@ -74,7 +75,11 @@ void MovementTargetCandidates::GatherBlock(int32_t block) {
     const eng::Archetype* archetype = nullptr;
     int ownerColumn = -1;  // -1: the archetype's entities are no candidates
     const int32_t end = std::min(spatial_->entities.length, (block + 1) * Batch);
+    // The entries' records lie scattered: asked for ahead, their misses overlap.
+    constexpr int32_t Ahead = 16;
+    for (int32_t i = block * Batch; i < std::min(end, block * Batch + Ahead); ++i) em_->PrefetchInfo(spatial_->entities[i]);
     for (int32_t i = block * Batch; i < end; ++i) {
+        if (i + Ahead < end) em_->PrefetchInfo(spatial_->entities[i + Ahead]);
         Found& f = found_[size_t(i)];
         f.tally = -1;
         const eng::EntityManager::EntityInfo* info = em_->Info(spatial_->entities[i]);
@@ -113,10 +118,10 @@ void MovementTargetCandidates::GatherBlock(int32_t block) {
 void MovementTargetCandidates::OpenPlacing() {
     MergeBlocks();
     placesLeft_.store(blocks_, std::memory_order_relaxed);
+    sortsLeft_.store(int32_t(runs_.size()), std::memory_order_relaxed);
     placing_.store(true, std::memory_order_release);
     if (blocks_ == 0) {
-        sorting_.store(true, std::memory_order_release);
-        TakeSorting();
+        OpenSorting();
     } else {
         TakePlacing();
     }
@@ -133,11 +138,14 @@ void MovementTargetCandidates::TakePlacing() {
         const int32_t b = nextPlace_.fetch_add(1, std::memory_order_relaxed);
         if (b >= blocks_) break;
         Place(b);
-        if (placesLeft_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            sorting_.store(true, std::memory_order_release);
-            TakeSorting();
-        }
+        if (placesLeft_.fetch_sub(1, std::memory_order_acq_rel) == 1) OpenSorting();
     }
+}
+
+void MovementTargetCandidates::OpenSorting() {
+    sorting_.store(true, std::memory_order_release);
+    if (runs_.empty()) ready_.store(true, std::memory_order_seq_cst);  // nothing to sort
+    TakeSorting();
 }
 
 void MovementTargetCandidates::TakeSorting() {
@@ -146,6 +154,8 @@ void MovementTargetCandidates::TakeSorting() {
         const int32_t r = nextSort_.fetch_add(1, std::memory_order_relaxed);
         if (r >= runs) break;
         if (runs_[size_t(r)].dimsX > 0) SortRun(runs_[size_t(r)]);
+        // Each run's sort ends with this count, so the last one sees every piece's writes.
+        if (sortsLeft_.fetch_sub(1, std::memory_order_acq_rel) == 1) ready_.store(true, std::memory_order_seq_cst);
     }
 }
 

@@ -25,11 +25,16 @@ public:
     // (the snapshot and the entities must not change meanwhile). The block that ends last puts
     // the candidates together while the loop's other work goes on: the placing and sorting come
     // in pieces, and any of that work that calls Help takes some; the last block takes whatever
-    // is left. With no blocks, Begin does it all. The searches may start once the loop has joined.
+    // is left. With no blocks, Begin does it all. The searches may start once the loop has joined,
+    // or inside it once Ready says so.
     int32_t BeginBuild(const SpatialComponent& spatial, const eng::EntityManager& em);
     void GatherBlock(int32_t block);
     // Takes the pieces of the build that are ready and not yet taken; returns at once if none is.
     void Help();
+    // True once the last piece has ended: the searches may start, on any thread that saw it.
+    // (Sequentially consistent, so that work that publishes a flag of its own and then asks
+    // here, and a reader that sees this then reads that flag, cannot both miss.)
+    bool Ready() const { return ready_.load(std::memory_order_seq_cst); }
 
     // The candidate nearest to `position` by snapshot position whose owner differs from `owner`:
     // what the first passing entry of the snapshot's nearest-first list would be (of equal
@@ -97,6 +102,7 @@ private:
     // none is left, so every piece is taken by some work of the loop.
     void OpenPlacing();
     void TakePlacing();
+    void OpenSorting();
     void TakeSorting();
     void MergeBlocks();
     void TallyOverflow(int32_t block);
@@ -112,7 +118,8 @@ private:
     // every batch of the loop, and the fields above by every piece.
     alignas(64) std::atomic<int32_t> blocksLeft_{0};  // gather blocks not yet done
     alignas(64) std::atomic<bool> placing_{false}, sorting_{false};  // the stage's pieces may be taken
-    alignas(64) std::atomic<int32_t> nextPlace_{0}, placesLeft_{0}, nextSort_{0};
+    alignas(64) std::atomic<int32_t> nextPlace_{0}, placesLeft_{0}, nextSort_{0}, sortsLeft_{0};
+    alignas(64) std::atomic<bool> ready_{false};
 
     alignas(64) std::vector<eng::Entity> entities_;
     std::vector<eng::float3> positions_;

@@ -65,7 +65,7 @@ void MovementTargetSetterSystem::CheckThenSet(const SpatialComponent& spatial, S
                                               SetMovementTargetJob& setTarget) {
     // Each step writes only the unit's own decision and reads only other entities' state besides
     // it. The checks and the gathering of the candidates read nothing the others write, so they
-    // share the first loop; the destinations, which need both, the second.
+    // share one loop; a batch's destinations need both, so they wait in it for the candidates.
     batches.clear();
     const int total = MovingQuery.CalculateEntityCount();
     // Small batches: a unit with a target in reach casts a ray, one without costs next to
@@ -89,14 +89,25 @@ void MovementTargetSetterSystem::CheckThenSet(const SpatialComponent& spatial, S
     for (int g = 0; g < gatherBlocks; ++g) taskOf[size_t(int64_t(g) * tasks / spread)] = -1 - g;
     for (int k = 0, b = 0; k < tasks; ++k)
         if (taskOf[size_t(k)] >= 0) taskOf[size_t(k)] = b++;
+    // Each batch's destinations follow its checks in the same loop once the candidates are ready.
+    // A batch checked before that is left for the sweep: whoever sees the candidates ready at the
+    // end of a piece of work sweeps the batches in order and sets those checked and not yet set.
+    // (The batch's mark and the ready flag are sequentially consistent: a batch that marks itself
+    // checked and then finds the candidates not ready is sure to be met by a sweep.)
+    batchState.assign(batches.size(), Unchecked);
+    sweep.store(0, std::memory_order_relaxed);
     struct Pass {
         const UnitBatch* batches;
         const int* taskOf;
+        int32_t* state;
+        std::atomic<int32_t>* sweep;
+        int32_t batchCount;
         MovementTargetCandidates* candidates;
         SelfCheckForMovementNecessityJob* selfCheck;
         MultiWeaponCheckForMovementNecessityJob* multiCheck;
         SetMovementTargetJob* setTarget;
-    } pass{batches.data(), taskOf.data(), &candidates, &selfCheck, &multiCheck, &setTarget};
+    } pass{batches.data(), taskOf.data(), batchState.data(), &sweep, int32_t(batches.size()),
+           &candidates, &selfCheck, &multiCheck, &setTarget};
     const Pass* p = &pass;  // one pointer, so the pool's call allocates nothing
     auto columns = [](const UnitBatch& b, auto each) {
         eng::Chunk& chunk = *b.chunk;
@@ -109,37 +120,55 @@ void MovementTargetSetterSystem::CheckThenSet(const SpatialComponent& spatial, S
              column(static_cast<eng::LocalToWorld*>(nullptr)), column(static_cast<WeaponComponent*>(nullptr)),
              column(static_cast<OwnerComponent*>(nullptr)));
     };
-    eng::JobSystem::ParallelFor(tasks, [p, columns](int k) {
-        if (p->taskOf[k] < 0) {
-            p->candidates->GatherBlock(-1 - p->taskOf[k]);
+    // Sets batch k's destinations if it is checked and nobody has claimed it yet.
+    auto claimAndSet = [p, columns](int32_t k) {
+        int32_t checked = Checked;
+        if (!std::atomic_ref<int32_t>(p->state[k]).compare_exchange_strong(checked, Set, std::memory_order_acq_rel))
             return;
-        }
-        p->candidates->Help();
-        const UnitBatch& b = p->batches[p->taskOf[k]];
-        if (!b.steps.self && !b.steps.multi) return;
-        // A unit's children sit in its own chunk: no look-up of the unit.
-        eng::BufferHeader* children = b.steps.multi ? eng::ChunkBuffers<eng::Child>(*b.chunk) : nullptr;
-        columns(b, [&](const eng::Entity* entities, TargetMovementComponent* movements, const eng::LocalToWorld* transforms,
-                       const WeaponComponent* weapons, const OwnerComponent*) {
-            // The children's lists live outside the chunk: asked for a few units ahead.
-            constexpr int Ahead = 8;
-            if (children)
-                for (int i = b.begin; i < std::min(b.end, b.begin + Ahead); ++i) __builtin_prefetch(children[i].data);
-            for (int i = b.begin; i < b.end; ++i) {
-                if (b.steps.self) p->selfCheck->Execute(entities[i], movements[i], weapons[i], transforms[i]);
-                if (children) {
-                    if (i + Ahead < b.end) __builtin_prefetch(children[i + Ahead].data);
-                    p->multiCheck->Execute(eng::DynamicBuffer<eng::Child>(&children[i]), movements[i], transforms[i]);
-                }
-            }
-        });
-    });
-    eng::JobSystem::ParallelFor(int(batches.size()), [p, columns](int k) {
         const UnitBatch& b = p->batches[k];
         if (!b.steps.set) return;
         columns(b, [&](const eng::Entity*, TargetMovementComponent* movements, const eng::LocalToWorld* transforms,
                        const WeaponComponent*, const OwnerComponent* owners) {
             for (int i = b.begin; i < b.end; ++i) p->setTarget->Execute(movements[i], transforms[i], owners[i]);
         });
+    };
+    auto sweepIfReady = [p, claimAndSet] {
+        if (!p->candidates->Ready()) return;
+        while (p->sweep->load(std::memory_order_relaxed) < p->batchCount) {
+            const int32_t k = p->sweep->fetch_add(1, std::memory_order_relaxed);
+            if (k >= p->batchCount) break;
+            claimAndSet(k);
+        }
+    };
+    eng::JobSystem::ParallelFor(tasks, [p, columns, claimAndSet, sweepIfReady](int k) {
+        if (p->taskOf[k] < 0) {
+            p->candidates->GatherBlock(-1 - p->taskOf[k]);
+            sweepIfReady();
+            return;
+        }
+        p->candidates->Help();
+        const int32_t batch = p->taskOf[k];
+        const UnitBatch& b = p->batches[batch];
+        if (b.steps.self || b.steps.multi) {
+            // A unit's children sit in its own chunk: no look-up of the unit.
+            eng::BufferHeader* children = b.steps.multi ? eng::ChunkBuffers<eng::Child>(*b.chunk) : nullptr;
+            columns(b, [&](const eng::Entity* entities, TargetMovementComponent* movements, const eng::LocalToWorld* transforms,
+                           const WeaponComponent* weapons, const OwnerComponent*) {
+                // The children's lists live outside the chunk: asked for a few units ahead.
+                constexpr int Ahead = 8;
+                if (children)
+                    for (int i = b.begin; i < std::min(b.end, b.begin + Ahead); ++i) __builtin_prefetch(children[i].data);
+                for (int i = b.begin; i < b.end; ++i) {
+                    if (b.steps.self) p->selfCheck->Execute(entities[i], movements[i], weapons[i], transforms[i]);
+                    if (children) {
+                        if (i + Ahead < b.end) __builtin_prefetch(children[i + Ahead].data);
+                        p->multiCheck->Execute(eng::DynamicBuffer<eng::Child>(&children[i]), movements[i], transforms[i]);
+                    }
+                }
+            });
+        }
+        std::atomic_ref<int32_t>(p->state[batch]).store(Checked, std::memory_order_seq_cst);
+        if (p->candidates->Ready()) claimAndSet(batch);
+        sweepIfReady();
     });
 }

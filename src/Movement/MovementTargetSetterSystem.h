@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <vector>
 
 #include "Combat/DeadTag.h"
@@ -53,6 +54,10 @@ private:
         int begin, end;
     };
     std::vector<UnitBatch> batches;
-    // What each index of the first loop does: a unit batch (>= 0) or gather block -1 - value.
+    // What each index of the loop does: a unit batch (>= 0) or gather block -1 - value.
     std::vector<int> taskOf;
+    // Per unit batch, how far it has come (read and written through atomic_ref).
+    enum : int32_t { Unchecked, Checked, Set };
+    std::vector<int32_t> batchState;
+    alignas(64) std::atomic<int32_t> sweep{0};  // the next batch the sweep looks at
 };

@@ -13,7 +13,8 @@
 struct SpatialComponent {
     SnapshotArray<eng::Entity> entities;
     SnapshotArray<eng::float3> positions;
-    // Built over `positions` by the spatial system, for the battle's hot queries.
+    // Built over `positions` by the spatial system, for the battle's hot queries; it lists only the
+    // living (no query of it wants a wreck).
     SpatialGrid grid;
 
     // Orders snapshot indices by distance from `origin`; a NaN distance counts as the smallest.
@@ -36,8 +37,9 @@ struct SpatialComponent {
     // Frees whichever arrays were allocated.
     void Dispose();
 
-    // Calls visit(index, distance) for each entry within `radius` of `center`, in no particular
-    // order; the same entries and distances OverlapSphere gives.
+    // Calls visit(index, distance) for each entry the grid lists within `radius` of `center`, in
+    // no particular order; the same entries and distances OverlapSphere gives when the grid lists
+    // every entry (SpatialGrid::Build), as the spatial system's lists the living.
     template <class F>
     void ForEachWithin(const eng::float3& center, float radius, F&& visit) const {
         auto test = [&](int32_t i) {
@@ -45,7 +47,8 @@ struct SpatialComponent {
             if (d <= radius) visit(i, d);
         };
         if (!grid.ForEachCandidate(center, radius, positions.length, test))
-            for (int32_t i = 0; i < positions.length; ++i) test(i);
+            for (int32_t i = 0; i < positions.length; ++i)
+                if (grid.Lists(i)) test(i);
     }
 
     // Euclidean distance as every query measures it.

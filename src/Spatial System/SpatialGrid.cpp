@@ -30,9 +30,18 @@ void SpatialGrid::Build(const SnapshotArray<eng::float3>& positions) {
 void SpatialGrid::Build(const SnapshotArray<eng::float3>& positions, const GroundBounds& all) {
     const int32_t n = positions.length;
     const int32_t blocks = std::max(1, (n + BuildBlock - 1) / BuildBlock);
+    Reshape(all);
+    Cells(n);
+    eng::JobSystem::ParallelFor(blocks, [this, &positions](int b) {
+        const int32_t begin = b * BuildBlock, end = std::min(positions.length, begin + BuildBlock);
+        for (int32_t i = begin; i < end; ++i) cellOfEntry[i] = CellOf(positions[i]);
+    });
+    Sort();
+}
+
+void SpatialGrid::Reshape(const GroundBounds& all) {
     const float minX = all.minX, maxX = all.maxX, minZ = all.minZ, maxZ = all.maxZ;
     const int32_t onGrid = all.count;
-    // About two entries per cell, at most 512 cells a side.
     float extentX = std::max(maxX - minX, 1e-3f), extentZ = std::max(maxZ - minZ, 1e-3f);
     float cells = std::max(1.0f, float(onGrid) * 0.5f);
     cellSize = std::sqrt(extentX * extentZ / cells);
@@ -47,34 +56,44 @@ void SpatialGrid::Build(const SnapshotArray<eng::float3>& positions, const Groun
     };
     dimsX = dims(extentX);
     dimsZ = dims(extentZ);
-    const int32_t cellCount = dimsX * dimsZ;
+}
 
-    cellOfEntry.Resize(n);
-    eng::JobSystem::ParallelFor(blocks, [this, &positions](int b) {
-        const int32_t begin = b * BuildBlock, end = std::min(positions.length, begin + BuildBlock);
-        for (int32_t i = begin; i < end; ++i) {
-            const eng::float3& p = positions[i];
-            cellOfEntry[i] = OnGrid(p) ? Cell(p.z, origin.y, dimsZ) * dimsX + Cell(p.x, origin.x, dimsX) : -1;
-        }
-    });
+int32_t* SpatialGrid::Cells(int32_t count) {
+    cellOfEntry.Resize(count);
+    return cellOfEntry.begin();
+}
 
+void SpatialGrid::Sort() {
     // Counting sort keeps ascending snapshot order inside each cell.
+    const int32_t n = cellOfEntry.length;
+    const int32_t cellCount = dimsX * dimsZ;
+    const int32_t* const cellOf = cellOfEntry.begin();
     cellStart.Resize(cellCount + 1);
-    std::fill(cellStart.begin(), cellStart.end(), 0);
-    cellEntries.Resize(onGrid);
-    outside.Resize(n - onGrid);
-    for (int32_t i = 0; i < n; ++i)
-        if (cellOfEntry[i] >= 0) ++cellStart[cellOfEntry[i] + 1];
-    for (int32_t c = 0; c < cellCount; ++c) cellStart[c + 1] += cellStart[c];
-    fill.Resize(cellCount);
-    std::copy(cellStart.begin(), cellStart.begin() + cellCount, fill.begin());
+    int32_t* const start = cellStart.begin();
+    std::fill(start, start + cellCount + 1, 0);
     int32_t outsideCount = 0;
     for (int32_t i = 0; i < n; ++i) {
-        const int32_t c = cellOfEntry[i];
-        if (c < 0)
-            outside[outsideCount++] = i;
-        else
-            cellEntries[fill[c]++] = i;
+        const int32_t c = cellOf[i];
+        if (c >= 0)
+            ++start[c + 1];
+        else if (c == -1)
+            ++outsideCount;
+    }
+    for (int32_t c = 0; c < cellCount; ++c) start[c + 1] += start[c];
+    cellEntries.Resize(start[cellCount]);
+    outside.Resize(outsideCount);
+    fill.Resize(cellCount);
+    int32_t* const next = fill.begin();
+    std::copy(start, start + cellCount, next);
+    int32_t* const entries = cellEntries.begin();
+    int32_t* const side = outside.begin();
+    outsideCount = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t c = cellOf[i];
+        if (c >= 0)
+            entries[next[c]++] = i;
+        else if (c == -1)
+            side[outsideCount++] = i;
     }
 }
 

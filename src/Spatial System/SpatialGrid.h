@@ -24,11 +24,34 @@ struct SpatialGrid {
     // The same with the bounds of the entries on the ground (finite x and z) already tallied, in
     // snapshot order.
     void Build(const SnapshotArray<eng::float3>& positions, const GroundBounds& onGround);
+
+    // Built in steps, so that the cells can be worked out in a pass over the entries that runs
+    // anyway: Reshape, then each entry's cell into Cells (CellOf, or LeftOut for an entry that no
+    // query wants listed), then Sort. Any shape lists every entry: one off the shape's rectangle
+    // goes to the nearest cell, and the queries clamp to the rectangle alike. So the shape may
+    // come from bounds tallied earlier (the frame before), at a small cost in cells visited.
+    static constexpr int32_t LeftOut = -2;
+    // About two entries per cell over the bounds, at most 512 cells a side.
+    void Reshape(const GroundBounds& onGround);
+    // The entry's cell, or -1 when x or z is not finite (the side list).
+    int32_t CellOf(const eng::float3& p) const {
+        return std::isfinite(p.x) && std::isfinite(p.z) ? Cell(p.z, origin.y, dimsZ) * dimsX + Cell(p.x, origin.x, dimsX)
+                                                        : -1;
+    }
+    // Room for each of `count` entries' cells, kept from the last build.
+    int32_t* Cells(int32_t count);
+    // Lists the entries by the cells given: a counting sort, ascending snapshot order in each cell.
+    void Sort();
+
     void Dispose();
     bool IsBuilt() const { return cellStart.IsCreated(); }
+    bool IsShaped() const { return dimsX > 0; }
+    // Whether the last build listed entry i (every entry, before any build).
+    bool Lists(int32_t i) const { return !IsBuilt() || i >= cellOfEntry.length || cellOfEntry[i] != LeftOut; }
 
-    // Calls visit(index) for a superset of the entries within `radius` of `center` (each once), or
-    // returns false when the grid cannot narrow the query and the caller should scan everything.
+    // Calls visit(index) for a superset of the listed entries within `radius` of `center` (each
+    // once), or returns false when the grid cannot narrow the query and the caller should scan
+    // everything.
     template <class F>
     bool ForEachCandidate(const eng::float3& center, float radius, int32_t snapshotLength, F&& visit) const {
         const int32_t onGrid = cellEntries.length;
@@ -61,7 +84,7 @@ private:
     static constexpr int32_t BuildBlock = 2048;
     // Build's working storage, kept for its capacity.
     SnapshotArray<GroundBounds> blockBounds;
-    SnapshotArray<int32_t> cellOfEntry;  // -1: off the grid
+    SnapshotArray<int32_t> cellOfEntry;  // -1: in the side list, LeftOut: not listed
     SnapshotArray<int32_t> fill;
 
     int32_t Cell(float v, float o, int32_t dims) const {

@@ -7,7 +7,8 @@
 #include "engine/transforms/TransformComponents.h"
 
 // Copies the positions of every spatial object into the snapshot singleton, once per frame of
-// the battle, chunk by chunk on the workers, into the storage of the frame before.
+// the battle, chunk by chunk on the workers, into the storage of the frame before, and lists the
+// living ones on its grid.
 class SpatialSystem : public eng::SystemBase {
 public:
     using UpdateInGroup = PlayingStateSystemGroup;
@@ -26,4 +27,7 @@ private:
         GroundBounds onGround;  // of the chunk's entries, found by the copy
     };
     std::vector<ChunkAt> chunks;
+    // The bounds of the entries the grid listed last, which shape the next grid.
+    GroundBounds lastBounds;
+    bool hasLastBounds = false;
 };

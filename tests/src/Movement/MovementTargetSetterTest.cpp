@@ -10,7 +10,9 @@
 #include "Movement/MovementTargetSetterSystem.h"
 #include "Movement/SetMovementTargetJob.h"
 #include "Spatial System/SpatialComponent.h"
+#include "Spatial System/SpatialObjectComponent.h"
 #include "Spatial System/SpatialSystem.h"
+#include "engine/ecs/JobSystem.h"
 #include "engine/navigation/AgentBody.h"
 #include "src/BattleTestWorld.h"
 
@@ -311,4 +313,59 @@ TEST_F(MovementTargetSetter, CandidateSearchAgreesWithTheNearestFirstWalk) {
         }
         snapshot.Dispose();
     }
+}
+
+// Enough units for many gather blocks and many batches, so that batches are checked before the
+// candidates are ready and after: on any number of workers every moving unit must head for the
+// entry one pass over all candidates picks, and a holding unit must keep its old destination.
+TEST_F(MovementTargetSetter, EveryMovingUnitIsSetOnAnyNumberOfWorkers) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> coord(-400, 400);
+    const float3 unset(1e9f, 0, 0);
+    std::vector<Entity> units;
+    for (int i = 0; i < 6000; ++i) {
+        const float3 p(coord(rng), 0, coord(rng));
+        Entity e = w.em.CreateEntity<eng::LocalTransform, eng::LocalToWorld, SpatialObjectComponent>();
+        w.em.SetComponentData(e, eng::LocalTransform::FromPosition(p));
+        w.em.SetComponentData(e, eng::LocalToWorld{eng::math::trs(p, eng::math::identity())});
+        w.em.AddComponentData(e, OwnerComponent{i % 3 ? CountryOwner::Usa : CountryOwner::Ger});
+        w.em.AddComponentData(e, TargetMovementComponent{unset, false});
+        // Some decide by a weapon of their own: those with a target at arm's length hold.
+        if (i % 2) {
+            w.em.AddComponent<SelftCheckForMovementTag>(e);
+            WeaponComponent arms;
+            arms.attackDistance = 50;
+            w.em.AddComponentData(e, arms);
+        }
+        if (i % 7 == 0) w.em.AddComponent<DeadTag>(e);
+        units.push_back(e);
+    }
+    // Aimed at themselves, within the close range: they hold without a look.
+    for (size_t i = 1; i < units.size(); i += 4) Aim(units[i], units[i]);
+    for (int workers : {1, 4, 15}) {
+        SCOPED_TRACE(workers);
+        eng::JobSystem::SetWorkerCount(workers);
+        for (int round = 0; round < 3; ++round) {
+            for (Entity e : units) w.em.SetComponentData(e, TargetMovementComponent{unset, false});
+            Decide();
+            const SpatialComponent snapshot = eng::QueryBuilder().WithAll<SpatialComponent>().Build(w.em).GetSingleton<SpatialComponent>();
+            MovementTargetCandidates literal;
+            literal.Build(snapshot, w.em);
+            int held = 0;
+            for (Entity e : units) {
+                if (w.em.HasComponent<DeadTag>(e)) continue;
+                const TargetMovementComponent decision = Decision(e);
+                if (decision.isStoped) {
+                    ++held;
+                    ASSERT_EQ(decision.moveTargetPosition, unset);
+                    continue;
+                }
+                const Entity nearest = literal.FindNearestByScan(w.Get<eng::LocalToWorld>(e).Position(),
+                                                                 w.Get<OwnerComponent>(e).owner);
+                ASSERT_EQ(decision.moveTargetPosition, w.Get<eng::LocalToWorld>(nearest).Position()) << e.Index;
+            }
+            EXPECT_GT(held, 100);
+        }
+    }
+    eng::JobSystem::SetWorkerCount(0);
 }

@@ -234,3 +234,65 @@ TEST(SpatialSystem, SnapshotListsTaggedEntitiesAsOfItsLastUpdate) {
     ASSERT_EQ(snap.entities.Length(), 2);
     EXPECT_EQ(snap.entities[1], b);
 }
+
+// The grid the system builds lists the living only, shaped by the update before: units that
+// walk off that shape, die or spawn between updates must be found exactly as the linear scan
+// over the living finds them.
+TEST(SpatialSystem, GridListsTheLivingAsTheyStandAtEachUpdate) {
+    BattleTestWorld w;
+    auto& em = w.em;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> coord(-80, 80);
+    std::vector<Entity> units;
+    auto spawn = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            Entity e = em.CreateEntity<eng::LocalTransform, SpatialObjectComponent>();
+            em.SetComponentData(e, eng::LocalTransform::FromPosition({coord(rng), 0, coord(rng)}));
+            units.push_back(e);
+        }
+    };
+    spawn(300);
+    auto spatialQuery = eng::QueryBuilder().WithAll<SpatialComponent>().Build(em);
+    for (int update = 0; update < 4; ++update) {
+        SCOPED_TRACE(update);
+        w.Step();
+        const SpatialComponent snap = spatialQuery.GetSingleton<SpatialComponent>();
+        ASSERT_EQ(snap.entities.Length(), int32_t(units.size()));
+        int32_t living = 0;
+        for (int32_t i = 0; i < snap.entities.Length(); ++i) living += !em.HasComponent<DeadTag>(snap.entities[i]);
+        EXPECT_EQ(snap.grid.cellEntries.Length() + snap.grid.outside.Length(), living);
+        for (int q = 0; q < 40; ++q) {
+            const float3 centre = q < 10 ? snap.positions[q * 7] : float3(coord(rng) * 3, 0, coord(rng) * 3);
+            const float radius = std::uniform_real_distribution<float>(0, 60)(rng);
+            std::set<int32_t> expected, got;
+            for (int32_t i = 0; i < snap.positions.Length(); ++i)
+                if (!em.HasComponent<DeadTag>(snap.entities[i]) && SpatialComponent::Distance(snap.positions[i], centre) <= radius)
+                    expected.insert(i);
+            ASSERT_TRUE(snap.grid.ForEachCandidate(centre, radius, std::numeric_limits<int32_t>::max(), [&](int32_t i) {
+                ASSERT_FALSE(em.HasComponent<DeadTag>(snap.entities[i])) << i;
+                if (SpatialComponent::Distance(snap.positions[i], centre) <= radius) {
+                    EXPECT_TRUE(got.insert(i).second);
+                }
+            }));
+            ASSERT_EQ(got, expected) << "query " << q;
+            // The snapshot's own query, also where the grid cannot narrow it and it scans everything.
+            for (float reach : {radius, std::numeric_limits<float>::infinity()}) {
+                std::set<int32_t> within, wanted;
+                for (int32_t i = 0; i < snap.positions.Length(); ++i)
+                    if (!em.HasComponent<DeadTag>(snap.entities[i]) && SpatialComponent::Distance(snap.positions[i], centre) <= reach)
+                        wanted.insert(i);
+                snap.ForEachWithin(centre, reach, [&](int32_t i, float) { EXPECT_TRUE(within.insert(i).second); });
+                ASSERT_EQ(within, wanted) << "query " << q << " reach " << reach;
+            }
+        }
+        // Between updates: everyone walks far off the last bounds, some die, a few spawn.
+        const float3 walk = update % 2 ? float3(150, 0, -40) : float3(-30, 0, 200);
+        for (Entity e : units) {
+            eng::LocalTransform t = em.GetComponentData<eng::LocalTransform>(e);
+            t.Position += walk * std::uniform_real_distribution<float>(0.5f, 1.5f)(rng);
+            em.SetComponentData(e, t);
+            if (rng() % 6 == 0 && !em.HasComponent<DeadTag>(e)) em.AddComponent<DeadTag>(e);
+        }
+        spawn(40);
+    }
+}
