@@ -103,6 +103,10 @@ struct RootsChildrenJob {
                 PrefetchLocal(parents[i + Ahead].Value);
                 if (i + 2 * Ahead < end) visitor.em->PrefetchInfo(parents[i + 2 * Ahead].Value);
             }
+            // Halfway there, the child's own children are read from their buffer to ask for
+            // their records too.
+            if (kids && i + Ahead / 2 < end)
+                for (const Child& c : DynamicBuffer<Child>(kids + i + Ahead / 2)) visitor.em->PrefetchInfo(c.Value);
             if (!(parents[i].Value == lastParent)) {
                 lastParent = parents[i].Value;
                 rooted = RootWorld(lastParent, parentWorld);
