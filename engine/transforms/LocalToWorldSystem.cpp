@@ -75,6 +75,11 @@ struct RootsChildrenJob {
         return true;
     }
 
+    // Asks for a parent's local transform, its record already asked for.
+    void PrefetchLocal(Entity parent) const {
+        if (const void* local = visitor.em->RawPtr(parent, visitor.localType)) __builtin_prefetch(local);
+    }
+
     void Execute(Chunk& chunk, int, int begin, int end) const {
         const Parent* parents = ChunkColumn<const Parent>(chunk);
         LocalToWorld* worlds = ChunkColumn<LocalToWorld>(chunk);
@@ -85,11 +90,23 @@ struct RootsChildrenJob {
         float4x4 parentWorld;
         bool rooted = false;
         // A child's own Child buffer is a heap block of its own: asked for a few children ahead.
+        // Its parent's record and local transform are scattered too: the record is asked for
+        // two steps further ahead, then read to ask for the local transform, so both misses
+        // overlap with the work on earlier children.
         constexpr int Ahead = 8;
         if (kids)
             for (int i = begin; i < std::min(end, begin + Ahead); ++i) __builtin_prefetch(kids[i].data);
+        for (int i = begin; i < std::min(end, begin + 2 * Ahead); ++i) visitor.em->PrefetchInfo(parents[i].Value);
         for (int i = begin; i < end; ++i) {
-            if (kids && i + Ahead < end) __builtin_prefetch(kids[i + Ahead].data);
+            if (i + Ahead < end) {
+                if (kids) __builtin_prefetch(kids[i + Ahead].data);
+                PrefetchLocal(parents[i + Ahead].Value);
+                if (i + 2 * Ahead < end) visitor.em->PrefetchInfo(parents[i + 2 * Ahead].Value);
+            }
+            // Halfway there, the child's own children are read from their buffer to ask for
+            // their records too.
+            if (kids && i + Ahead / 2 < end)
+                for (const Child& c : DynamicBuffer<Child>(kids + i + Ahead / 2)) visitor.em->PrefetchInfo(c.Value);
             if (!(parents[i].Value == lastParent)) {
                 lastParent = parents[i].Value;
                 rooted = RootWorld(lastParent, parentWorld);

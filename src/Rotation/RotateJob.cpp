@@ -49,6 +49,16 @@ RotateJob::Step RotateJob::StepOf(float degrees) {
     return {degrees, float(std::tan(double(beyond) * Radians)), true};
 }
 
+eng::quaternion RotateJob::Step::RotateY(float radians) {
+    const int side = std::signbit(radians) ? 1 : 0;
+    if (!turnKnown[side] || std::bit_cast<uint32_t>(radians) != std::bit_cast<uint32_t>(turn[side])) {
+        turn[side] = radians;
+        turnRotation[side] = math::rotateY(radians);
+        turnKnown[side] = true;
+    }
+    return turnRotation[side];
+}
+
 float RotateJob::SignedDifference(float targetHeading, float currentHeading) {
     float d = targetHeading - currentHeading;
     d -= 360.0f * std::floor(d / 360.0f);
@@ -119,7 +129,7 @@ void RotateJob::Turn(eng::LocalTransform& transform, const RotationComponent& ro
     float turn;
     if (!TurnAngle(rotation.targetRotation, current, step, turn)) return;
     // About the entity's own up axis: the y rotation goes on the right.
-    const eng::quaternion turned = math::mul(current, math::rotateY(turn));
+    const eng::quaternion turned = math::mul(current, step.RotateY(turn));
 
     transform.Rotation = hasParent ? math::mul(math::inverse(parentRotation), turned) : turned;
 }

@@ -18,6 +18,12 @@ struct RotateJob {
         float degrees = std::numeric_limits<float>::quiet_NaN();
         float beyondTan = 0;
         bool sure = false;
+        // math::rotateY(radians), kept for the last turn each way: most turning entities take
+        // the whole step, left or right, so the sine and cosine are seldom worked out anew.
+        eng::quaternion RotateY(float radians);
+        float turn[2] = {0, 0};
+        eng::quaternion turnRotation[2] = {};
+        bool turnKnown[2] = {false, false};
     };
     static Step StepOf(float degrees);
 

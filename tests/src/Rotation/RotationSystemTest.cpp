@@ -1,3 +1,4 @@
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -62,6 +63,45 @@ TEST(RotateJob, TurnsTheShortWayByAtMostOneStep) {
             EXPECT_EQ(settled.Rotation, transform.Rotation);
         }
     }
+}
+
+// A run of entities shares one step cache, as the system's chunks do: entities turning left and
+// right, at two speeds, by a whole step or less, or not at all, in an order that makes the cache
+// change its speed and side back and forth. Each must end exactly as if it had turned alone.
+TEST(RotateJob, ARunSharingItsStepTurnsEachAsAlone) {
+    struct Case {
+        float current, target, speed;
+    };
+    const Case cases[] = {
+        {0, 90, 100},   // left, a whole step
+        {0, -90, 100},  // right, a whole step
+        {30, 120, 100}, // left again, the same step from elsewhere
+        {0, 4, 100},    // less than a step
+        {0, 0.05f, 100},  // inside the dead band
+        {0, 90, 250},   // another speed
+        {10, -80, 250}, // right at that speed
+        {0, -90, 100},  // back to the first speed, right
+        {0, 90, 100},   // and left
+        {0, -2, 250},   // less than a step, right
+    };
+    eng::EntityManager em;
+    RotateJob job{0.1f, eng::ComponentLookup<eng::Parent>(em), eng::ComponentLookup<eng::LocalToWorld>(em)};
+    Entity e = em.CreateEntity<eng::LocalTransform>();
+    RotateJob::Step shared;
+    int turned = 0;
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.current << " to " << c.target << " at " << c.speed);
+            const auto start = eng::LocalTransform::FromPositionRotation({0, 0, 0}, math::eulerDegrees({0, c.current, 0}));
+            const RotationComponent rotation{c.speed, 360, math::eulerDegrees({0, c.target, 0}), true};
+            auto alone = start, inRun = start;
+            job.Execute(e, alone, rotation);
+            job.TurnRoot(inRun, rotation, shared);
+            using Bits = std::array<uint32_t, 4>;
+            EXPECT_EQ(std::bit_cast<Bits>(inRun.Rotation), std::bit_cast<Bits>(alone.Rotation));
+            turned += !(alone.Rotation == start.Rotation);
+        }
+    EXPECT_EQ(turned, 2 * 9);
 }
 
 // The quick form decides from a rough difference only when it is clearly clear of the dead band,
