@@ -26,11 +26,22 @@ struct Command {
     uint32_t payloadSize;
 };
 
+namespace {
+// The room every stream keeps (ReserveStreams); streams never shrink below what they grew to.
+std::atomic<size_t> reservedCommands{0};
+std::atomic<size_t> reservedPayload{0};
+}  // namespace
+
 struct EntityCommandBuffer::Stream {
     std::vector<Command> commands;
     std::vector<std::byte> payload;
     int32_t number = -1;  // for its deferred entities; taken on the first instantiate
     int32_t deferredCount = 0;
+
+    void KeepReservedRoom() {
+        commands.reserve(reservedCommands.load(std::memory_order_relaxed));
+        payload.reserve(reservedPayload.load(std::memory_order_relaxed));
+    }
 
     void Clear() {
         commands.clear();
@@ -112,7 +123,22 @@ EntityCommandBuffer::~EntityCommandBuffer() {
     if (pool.free.size() < Impl::Pool::Limit) pool.free.push_back(std::move(impl_));
 }
 
-EntityCommandBuffer::Stream& EntityCommandBuffer::LocalStream() { return impl_->local(); }
+EntityCommandBuffer::Stream& EntityCommandBuffer::LocalStream() {
+    Stream& stream = impl_->local();
+    // A thread's first record into this stream: give it the reserved room at once.
+    if (stream.commands.capacity() < reservedCommands.load(std::memory_order_relaxed)) stream.KeepReservedRoom();
+    return stream;
+}
+
+void EntityCommandBuffer::ReserveStreams(size_t commands, size_t payloadBytes) {
+    reservedCommands.store(commands, std::memory_order_relaxed);
+    reservedPayload.store(payloadBytes, std::memory_order_relaxed);
+    Impl::Pool& pool = Impl::SharedPool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    for (const std::unique_ptr<Impl>& impl : pool.free)
+        for (Stream& s : impl->streams)
+            if (s.commands.capacity() > 0) s.KeepReservedRoom();
+}
 
 EntityCommandBuffer::ParallelWriter EntityCommandBuffer::AsParallelWriter() {
     ParallelWriter writer;
