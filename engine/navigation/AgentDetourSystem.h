@@ -41,6 +41,8 @@ private:
     bool fresh_ = false;
     EntityQuery agents_;
     AgentNeighbourSnapshot snapshot_;
+    std::vector<AgentDetourGrid> grids_;                    // per worker slot
+    std::vector<std::vector<AgentFootprint>> bodiesByWorker_;  // per worker slot
 };
 
 }  // namespace eng

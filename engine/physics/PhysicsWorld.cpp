@@ -520,7 +520,11 @@ void PhysicsWorld::Build() {
         // which leaves each entry at the next band's first slot: shifted back into place.
         for (int32_t band = 0; band < bandCount; ++band) bandStart[band + 1] += bandStart[band];
         std::vector<int32_t>& list = m_BandBodies[size_t(begin / kRangeBatch)];
-        list.resize(size_t(bandStart[bandCount]));
+        // Room for each body in two bands at once, so the lists stop growing as the armies close up.
+        const size_t listed = size_t(bandStart[bandCount]);
+        if (list.capacity() < std::max(listed, size_t(2 * (end - begin))))
+            list.reserve(std::max(listed + listed / 2, size_t(2 * (end - begin))));
+        list.resize(listed);
         for (int32_t i = begin; i < end; ++i)
             for (int32_t band = bands[i - begin][0]; band <= bands[i - begin][1]; ++band) list[size_t(bandStart[band]++)] = i;
         for (int32_t band = bandCount; band > 0; --band) bandStart[band] = bandStart[band - 1];

@@ -50,6 +50,9 @@ struct DamageJob {
     // system carries them out after the hits, in sort-key order: the order a command buffer would
     // have played them back in.
     Impact* impacts = nullptr;
+    // Per worker, the bodies in one splash, with room for a crowded blast from the start: a
+    // worker's first blast late in the battle allocates nothing.
+    std::vector<eng::OverlapHit>* blastsByWorker = nullptr;
 
     void Execute(eng::Entity entity, eng::SortKey sortKey, ShellComponent& shell, const eng::LocalToWorld& transform);
 

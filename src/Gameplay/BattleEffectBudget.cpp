@@ -56,7 +56,8 @@ void BattleEffectBudget::Reserve(eng::EntityManager& em) {
         deathPayload += spawnPayload * spawns;
     }
     const size_t workers = size_t(std::max(1, eng::JobSystem::WorkerCount()));
-    eng::EntityCommandBuffer::ReserveStreams((deathCommands + workers - 1) / workers, (deathPayload + workers - 1) / workers);
+    eng::EntityCommandBuffer::ReserveStreams((deathCommands + workers - 1) / workers, (deathPayload + workers - 1) / workers,
+                                             int(workers));
 
     // One entry per template, its copies summed.
     std::sort(budget.begin(), budget.end(),

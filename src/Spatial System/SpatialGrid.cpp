@@ -48,6 +48,14 @@ void SpatialGrid::Build(const SnapshotArray<eng::float3>& positions, const Groun
     dimsX = dims(extentX);
     dimsZ = dims(extentZ);
     const int32_t cellCount = dimsX * dimsZ;
+    // Room for every entry on or off the grid and for the most cells this sizing gives n entries
+    // (one per two entries, plus a row and a column), so a battle whose spread and losses change
+    // from frame to frame keeps the storage it has.
+    const int32_t mostCells = n / 2 + 1 + 2 * 513 + 1;
+    cellStart.Reserve(mostCells + 1);
+    fill.Reserve(mostCells);
+    cellEntries.Reserve(n);
+    outside.Reserve(n);
 
     cellOfEntry.Resize(n);
     eng::JobSystem::ParallelFor(blocks, [this, &positions](int b) {
