@@ -22,9 +22,7 @@ struct DetourJob {
     const AgentNeighbourSnapshot* snapshot;
     const EntityManager* manager;
     const ComponentLookup<AgentCustomLocomotionTag>* custom;
-    // Per worker slot, the way-round search and its bodies, kept by the system for their storage.
-    AgentDetourGrid* grids;
-    std::vector<AgentFootprint>* bodiesByWorker;
+    AgentDetourSystem::WorkerSearch* searches;  // per worker slot
 
     // Bodies that hold the destination are what the agent is after, not in its way.
     static bool HoldsGoal(const Body& b, const float2& goal, float room) {
@@ -60,9 +58,9 @@ struct DetourJob {
     // The next point on the shortest way round the bodies, or false when there is none to take.
     bool FindWaypoint(const float2& from, const float2& goal, float room, Entity self, AgentShapeType type,
                       float2& waypoint) const {
-        const int worker = ThreadPool::CurrentWorkerIndex();
-        AgentDetourGrid& grid = grids[worker];
-        std::vector<AgentFootprint>& bodies = bodiesByWorker[worker];
+        AgentDetourSystem::WorkerSearch& search = searches[ThreadPool::CurrentWorkerIndex()];
+        AgentDetourGrid& grid = search.grid;
+        std::vector<AgentFootprint>& bodies = search.bodies;
         bodies.clear();
         const float2 lo = math::min(from, goal) - float2(AgentDetourGrid::Margin);
         const float2 hi = math::max(from, goal) + float2(AgentDetourGrid::Margin);
@@ -137,12 +135,11 @@ void AgentDetourSystem::OnUpdate() {
     // Each worker's search storage is made here, with room for every agent in its box, so a worker
     // that first meets a crowd late in the battle allocates nothing.
     const size_t workers = size_t(JobSystem::WorkerCount());
-    if (grids_.size() < workers) grids_.resize(workers);
-    if (bodiesByWorker_.size() < workers) bodiesByWorker_.resize(workers);
+    if (searches_.size() < workers) searches_.resize(workers);
     const size_t agents = size_t(agents_.CalculateEntityCount());
-    for (std::vector<AgentFootprint>& bodies : bodiesByWorker_)
-        if (bodies.capacity() < agents) bodies.reserve(agents);
-    DetourJob job{&snapshot_, &GetEntityManager(), &custom, grids_.data(), bodiesByWorker_.data()};
+    for (WorkerSearch& search : searches_)
+        if (search.bodies.capacity() < agents) search.bodies.reserve(agents);
+    DetourJob job{&snapshot_, &GetEntityManager(), &custom, searches_.data()};
     snapshot_.CaptureThenRun(job, agents_, AgentNeighbourSnapshot::BodyGridBy::WalkersJustRead);
     fresh_ = true;
 }

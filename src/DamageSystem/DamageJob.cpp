@@ -49,7 +49,7 @@ void DamageJob::Execute(eng::Entity entity, eng::SortKey sortKey, ShellComponent
 
     if (shell.shellType == ShellType::splash) {
         // Full damage to every body in the sphere; the body hit counts only if it is listed.
-        std::vector<eng::OverlapHit>& bodies = blastsByWorker[worker];
+        std::vector<eng::OverlapHit>& bodies = blastsByWorker[worker].bodies;
         physicsWorld->OverlapSphere(hit.Position, shell.splashRadius, bodies);
         for (const eng::OverlapHit& body : bodies) DamageVictim(body.Entity, shell, hits, run.first);
     } else {

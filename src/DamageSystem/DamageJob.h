@@ -52,7 +52,10 @@ struct DamageJob {
     Impact* impacts = nullptr;
     // Per worker, the bodies in one splash, with room for a crowded blast from the start: a
     // worker's first blast late in the battle allocates nothing.
-    std::vector<eng::OverlapHit>* blastsByWorker = nullptr;
+    struct alignas(64) Blast {  // a cache line of its own: filled body by body
+        std::vector<eng::OverlapHit> bodies;
+    };
+    Blast* blastsByWorker = nullptr;
 
     void Execute(eng::Entity entity, eng::SortKey sortKey, ShellComponent& shell, const eng::LocalToWorld& transform);
 

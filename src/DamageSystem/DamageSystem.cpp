@@ -19,7 +19,7 @@ void DamageSystem::OnCreate() {
     hitsByWorker.resize(size_t(eng::ThreadPool::MaxWorkers));
     for (std::vector<DamageJob::Hit>& hits : hitsByWorker) hits.reserve(1024);
     blastsByWorker.resize(size_t(eng::ThreadPool::MaxWorkers));
-    for (std::vector<eng::OverlapHit>& bodies : blastsByWorker) bodies.reserve(256);
+    for (DamageJob::Blast& blast : blastsByWorker) blast.bodies.reserve(256);
 }
 
 void DamageSystem::OnUpdate() {

@@ -201,7 +201,7 @@ eng::Entity FindEnemyTargetJob::ChooseClearNearby(const eng::LocalToWorld& trans
                                                   const WeaponComponent& weapon) const {
     static thread_local std::vector<Candidate> ownList;
     std::vector<Candidate>& candidates =
-        candidatesByWorker ? candidatesByWorker[eng::ThreadPool::CurrentWorkerIndex()] : ownList;
+        candidatesByWorker ? candidatesByWorker[eng::ThreadPool::CurrentWorkerIndex()].list : ownList;
     candidates.clear();
     // Room for every spatial object at once, so a thread's list never grows by doubling mid-battle.
     if (candidates.capacity() < size_t(spatial.positions.length)) candidates.reserve(size_t(spatial.positions.length));
@@ -226,12 +226,12 @@ eng::Entity FindEnemyTargetJob::ChooseClearNearby(const eng::LocalToWorld& trans
     return eng::Entity::Null();
 }
 
-void FindEnemyTargetJob::ReserveCandidates(const SpatialComponent& spatial,
-                                           std::vector<std::vector<Candidate>>& byWorker, int workers) {
+void FindEnemyTargetJob::ReserveCandidates(const SpatialComponent& spatial, std::vector<CandidateList>& byWorker,
+                                           int workers) {
     if (byWorker.size() < size_t(workers)) byWorker.resize(size_t(workers));
     for (int w = 0; w < workers; ++w)
-        if (byWorker[size_t(w)].capacity() < size_t(spatial.positions.length))
-            byWorker[size_t(w)].reserve(size_t(spatial.positions.length));
+        if (byWorker[size_t(w)].list.capacity() < size_t(spatial.positions.length))
+            byWorker[size_t(w)].list.reserve(size_t(spatial.positions.length));
 }
 
 void FindEnemyTargetJob::Execute(const eng::LocalToWorld& transform, const OwnerComponent& owner,
