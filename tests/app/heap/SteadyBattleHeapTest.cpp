@@ -12,6 +12,9 @@
 // fills keeps its room from frame to frame, and what the battle will need is reserved when it
 // starts. One worker and a fixed seed, so the frames are the same on every run.
 TEST(SteadyBattleHeap, AWarmedUpBattleAllocatesNothingInItsFrames) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under the address sanitizer every companion copy comes from the heap, on purpose";
+#endif
     eng::JobSystem::SetWorkerCount(1);
     {
         BattleSession session(BATTLE_CONTENT_DIR);
