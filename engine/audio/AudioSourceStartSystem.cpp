@@ -1,5 +1,8 @@
 #include "engine/audio/AudioSourceStartSystem.h"
 
+#include <algorithm>
+
+
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSourceOneShot.h"
 #include "engine/audio/AudioSourceStartedTag.h"
@@ -19,9 +22,10 @@ void AudioSourceStartSystem::OnUpdate() {
     // One-shot sounds whose clip has played are done with.
     finished_.clear();
     // Room for every one-shot to end at once, taken in doubles as their number climbs rather than
-    // whenever more end in one update than ever before.
+    // whenever more end in one update than ever before; at first for twice the world's entities,
+    // as a battle's sounds can come to outnumber everything it started with.
     if (const size_t playing = size_t(oneShots_.CalculateEntityCount()); finished_.capacity() < playing)
-        finished_.reserve(2 * playing);
+        finished_.reserve(std::max(2 * playing, 2 * size_t(em.EntityCount())));
     const TypeIndex oneShot = ComponentType<AudioSourceOneShot>::Index();
     oneShots_.ForEachChunk([&](Chunk& chunk, int) {
         const auto* ends = reinterpret_cast<const AudioSourceOneShot*>(chunk.Column(chunk.archetype->ColumnOf(oneShot)));

@@ -35,6 +35,8 @@ public:
 
     int SlabCount() const { return int(slabs_.size()); }
     int BlocksInUse() const { return inUse_; }
+    // Blocks in all the slabs, in use or waiting: no list of chunks outgrows it until a slab is added.
+    int BlockCount() const { return blocks_; }
 
 private:
     struct Slab;

@@ -40,6 +40,40 @@ struct EntityCommandBuffer::Stream {
     }
 };
 
+namespace {
+// The room every stream keeps (ReserveStreams). Streams never shrink below what they grew to.
+// A thread's first record into a buffer takes one of the spare streams made with that room by
+// ReserveStreams, so even that record allocates nothing inside a frame.
+struct StreamRoom {
+    std::atomic<size_t> commands{0};
+    std::atomic<size_t> payload{0};
+    std::atomic<size_t> threads{0};
+    std::mutex mutex;
+    std::vector<std::pair<std::vector<Command>, std::vector<std::byte>>> spares;
+
+    static StreamRoom& Shared() {
+        static StreamRoom* room = [] {
+            auto* r = new StreamRoom();
+            std::atexit([] {
+                StreamRoom& shared = Shared();
+                std::lock_guard<std::mutex> lock(shared.mutex);
+                shared.spares.clear();
+            });
+            return r;
+        }();
+        return *room;
+    }
+    bool Short(const std::vector<Command>& c, const std::vector<std::byte>& p) const {
+        return c.capacity() < commands.load(std::memory_order_relaxed) ||
+               p.capacity() < payload.load(std::memory_order_relaxed);
+    }
+    void Fit(std::vector<Command>& c, std::vector<std::byte>& p) const {
+        c.reserve(commands.load(std::memory_order_relaxed));
+        p.reserve(payload.load(std::memory_order_relaxed));
+    }
+};
+}  // namespace
+
 struct EntityCommandBuffer::Impl {
 #if BATTLE_JOBS_STD_THREAD
     // One stream per pool slot; a slot is only ever written by its own thread.
@@ -112,7 +146,38 @@ EntityCommandBuffer::~EntityCommandBuffer() {
     if (pool.free.size() < Impl::Pool::Limit) pool.free.push_back(std::move(impl_));
 }
 
-EntityCommandBuffer::Stream& EntityCommandBuffer::LocalStream() { return impl_->local(); }
+EntityCommandBuffer::Stream& EntityCommandBuffer::LocalStream() {
+    Stream& stream = impl_->local();
+    StreamRoom& room = StreamRoom::Shared();
+    if (room.Short(stream.commands, stream.payload)) [[unlikely]] {
+        // This thread's first record into this buffer: a spare stream has the room already.
+        std::lock_guard<std::mutex> lock(room.mutex);
+        if (stream.commands.empty() && !room.spares.empty()) {
+            stream.commands.swap(room.spares.back().first);
+            stream.payload.swap(room.spares.back().second);
+            room.spares.pop_back();
+        }
+        if (room.Short(stream.commands, stream.payload)) room.Fit(stream.commands, stream.payload);
+    }
+    return stream;
+}
+
+void EntityCommandBuffer::ReserveStreams(size_t commands, size_t payloadBytes, int threads) {
+    StreamRoom& room = StreamRoom::Shared();
+    room.commands.store(commands, std::memory_order_relaxed);
+    room.payload.store(payloadBytes, std::memory_order_relaxed);
+    room.threads.store(size_t(std::max(threads, 0)), std::memory_order_relaxed);
+    {
+        std::lock_guard<std::mutex> lock(room.mutex);
+        room.spares.resize(size_t(std::max(threads, 0)));
+        for (auto& [spareCommands, sparePayload] : room.spares) room.Fit(spareCommands, sparePayload);
+    }
+    Impl::Pool& pool = Impl::SharedPool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    for (const std::unique_ptr<Impl>& impl : pool.free)
+        for (Stream& s : impl->streams)
+            if (s.commands.capacity() > 0 && room.Short(s.commands, s.payload)) room.Fit(s.commands, s.payload);
+}
 
 EntityCommandBuffer::ParallelWriter EntityCommandBuffer::AsParallelWriter() {
     ParallelWriter writer;
@@ -162,6 +227,10 @@ void EntityCommandBuffer::Playback(EntityManager& manager) {
         if (!s.commands.empty()) streams.push_back(&s);
     std::vector<Ref>& order = impl_->order;
     order.clear();
+    // Room for every thread's reserved stream at once, so the busiest frame sorts in place.
+    const StreamRoom& room = StreamRoom::Shared();
+    const size_t reserved = room.commands.load(std::memory_order_relaxed) * room.threads.load(std::memory_order_relaxed);
+    if (order.capacity() < reserved) order.reserve(reserved);
     for (size_t k = 0; k < streams.size(); ++k)
         for (const Command& c : streams[k]->commands)
             order.push_back({uint64_t(uint32_t(c.sortKey) ^ 0x80000000u) << 32 | c.phase, uint64_t(c.sequence) << 32 | k});
@@ -170,11 +239,13 @@ void EntityCommandBuffer::Playback(EntityManager& manager) {
 
     // Each stream's deferred entities get their places in one list, streams in number order.
     std::vector<size_t>& base = impl_->deferredBase;
+    if (base.capacity() < room.threads + 1) base.reserve(room.threads + 1);
     base.assign(size_t(nextStreamNumber_.load()) + 1, 0);
     for (const Stream* s : streams)
         if (s->number >= 0) base[size_t(s->number) + 1] = size_t(s->deferredCount);
     for (size_t k = 1; k < base.size(); ++k) base[k] += base[k - 1];
     std::vector<Entity>& deferred = impl_->deferred;
+    if (deferred.capacity() < reserved / 2) deferred.reserve(reserved / 2);  // an instantiate and its place at least
     deferred.assign(base.back(), Entity::Null());
     auto deferredSlot = [&](Entity e) -> Entity* {
         const size_t stream = size_t(uint32_t(e.Version)), n = size_t(-int64_t(e.Index) - 1);

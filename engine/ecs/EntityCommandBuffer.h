@@ -85,6 +85,11 @@ public:
     template <class T>
     void AppendToBuffer(Entity e, const T& element) { main_.AppendToBuffer<T>(0, e, element); }
 
+    // Room each thread's stream keeps from its first use on, in commands and payload bytes, so a
+    // job's recording grows no stream mid-frame. Streams already used get it now, and `threads`
+    // streams are made with it now for threads yet to record: their first record takes one.
+    static void ReserveStreams(size_t commands, size_t payloadBytes, int threads);
+
     bool IsEmpty() const;
     // Applies every command to the manager and empties the buffer.
     void Playback(EntityManager& manager);

@@ -86,12 +86,16 @@ void EntityManager::PrepareChanges(Archetype* from, std::span<const PreparedChan
             edge = change.add ? &a->SetAddEdge(change.type, target) : &a->SetRemoveEdge(change.type, target);
         }
         a = edge->target;
+        // A command buffer may stop anywhere on the way (an instantiate between a unit's removes
+        // and its dead tag): the entity passes through, one at a time, so a chunk's room will do.
+        a->ReserveChunkList(1);
         // A run of these changes made at once (ChangeComponents) moves straight from `from` to
         // where it ends: those moves are planned now too, for every length the run may stop at.
         if (++applied >= 2 && !from->JumpEdge(a)) from->SetJumpEdge(a);
     }
-    // Where the run ends (the dead of a kind) may come to hold as many entities as live now.
-    if (a != from) a->ReserveChunkList(size_t(liveCount_) / size_t(a->ChunkCapacity()) + 1);
+    // Where the run ends (the dead of a kind, the sounds playing) may come to hold twice as many
+    // entities as live now: the started sounds outnumbered the whole battle at its start.
+    if (a != from) a->ReserveChunkList(2 * size_t(liveCount_) / size_t(a->ChunkCapacity()) + 1);
 }
 
 void EntityManager::PrepareChangesFor(const EntityQueryDesc& matching, std::span<const PreparedChange> changes) {
@@ -121,10 +125,15 @@ void EntityManager::ReserveInstances(std::span<const InstanceBudget> budget) {
     std::vector<const ManagedSlot*> originals(managed_.size(), nullptr);
     std::vector<bool> slotsFor(managed_.size(), false);  // types the copies hold
     size_t copies = 0;
+    std::vector<std::pair<Archetype*, size_t>> copiesIn;  // where the copies go, and how many
     auto addMember = [&](Entity member, int count) {
         const EntityInfo* info = Info(member);
         if (!info) return;
         copies += size_t(count);
+        Archetype* to = ClonePlanOf(info->archetype).target;
+        auto in = std::find_if(copiesIn.begin(), copiesIn.end(), [to](const auto& c) { return c.first == to; });
+        if (in == copiesIn.end()) copiesIn.push_back({to, size_t(count)});
+        else in->second += size_t(count);
         const Archetype& a = *info->archetype;
         for (int column : a.BufferColumns()) {
             const auto& header = *reinterpret_cast<const BufferHeader*>(
@@ -153,6 +162,9 @@ void EntityManager::ReserveInstances(std::span<const InstanceBudget> budget) {
     }
     for (int k = 0; k < BufferStorage::SizeClasses; ++k)
         if (buffers[k] > 0) BufferStorage::Reserve(k, buffers[k]);
+    // Room in the copies' chunk lists, so the chunks they fill are listed without growing them.
+    for (const auto& [to, count] : copiesIn)
+        if (to) to->ReserveChunkList(to->Chunks().size() + count / size_t(to->ChunkCapacity()) + 1);
     // Entity slots for the copies, and room on the free list for every slot to come back to it.
     entities_.reserve(entities_.size() + size_t(copies));
     freeSlots_.reserve(entities_.capacity());

@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "engine/ecs/ChunkPool.h"
+#include "engine/ecs/EntityManager.h"
+
 namespace eng {
 
 namespace {
@@ -27,6 +30,10 @@ QueryBatches::QueryBatches(const EntityQuery& query, int batchSize) : size_(std:
     list_ = TakeKeptList();
     std::vector<Entry>& list = list_ ? *list_ : own_;
     list.clear();
+    // A kept list takes room for every chunk the world's pool holds, so a battle spreading over
+    // more chunks as it goes grows no thread's list.
+    const size_t chunks = size_t(query.Manager().GetChunkPool().BlockCount());
+    if (list_ && list.capacity() < chunks) list.reserve(chunks);
     query.ForEachChunk([&](Chunk& chunk, int first) {
         if (chunk.count > 0) list.push_back({&chunk, first});
         total_ = first + chunk.count;

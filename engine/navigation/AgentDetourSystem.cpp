@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/ecs/JobSystem.h"
+#include "engine/ecs/ThreadPool.h"
 #include "engine/navigation/AgentBody.h"
 #include "engine/navigation/AgentCustomLocomotionTag.h"
 #include "engine/navigation/AgentPath.h"
@@ -20,6 +22,7 @@ struct DetourJob {
     const AgentNeighbourSnapshot* snapshot;
     const EntityManager* manager;
     const ComponentLookup<AgentCustomLocomotionTag>* custom;
+    AgentDetourSystem::WorkerSearch* searches;  // per worker slot
 
     // Bodies that hold the destination are what the agent is after, not in its way.
     static bool HoldsGoal(const Body& b, const float2& goal, float room) {
@@ -55,9 +58,9 @@ struct DetourJob {
     // The next point on the shortest way round the bodies, or false when there is none to take.
     bool FindWaypoint(const float2& from, const float2& goal, float room, Entity self, AgentShapeType type,
                       float2& waypoint) const {
-        // Per worker thread, kept for its capacity.
-        static thread_local AgentDetourGrid grid;
-        static thread_local std::vector<AgentFootprint> bodies;
+        AgentDetourSystem::WorkerSearch& search = searches[ThreadPool::CurrentWorkerIndex()];
+        AgentDetourGrid& grid = search.grid;
+        std::vector<AgentFootprint>& bodies = search.bodies;
         bodies.clear();
         const float2 lo = math::min(from, goal) - float2(AgentDetourGrid::Margin);
         const float2 hi = math::max(from, goal) + float2(AgentDetourGrid::Margin);
@@ -129,7 +132,14 @@ void AgentDetourSystem::OnUpdate() {
     // Walkers too, though the way round is found by the bodies alone: the bodies' grid is sized
     // by the walkers, and separation uses this capture as it stands. Their grid is built while
     // the agents look for their way round.
-    DetourJob job{&snapshot_, &GetEntityManager(), &custom};
+    // Each worker's search storage is made here, with room for every agent in its box, so a worker
+    // that first meets a crowd late in the battle allocates nothing.
+    const size_t workers = size_t(JobSystem::WorkerCount());
+    if (searches_.size() < workers) searches_.resize(workers);
+    const size_t agents = size_t(agents_.CalculateEntityCount());
+    for (WorkerSearch& search : searches_)
+        if (search.bodies.capacity() < agents) search.bodies.reserve(agents);
+    DetourJob job{&snapshot_, &GetEntityManager(), &custom, searches_.data()};
     snapshot_.CaptureThenRun(job, agents_, AgentNeighbourSnapshot::BodyGridBy::WalkersJustRead);
     fresh_ = true;
 }

@@ -37,10 +37,18 @@ public:
         return fresh ? &snapshot_ : nullptr;
     }
 
+    // One worker's way-round search and the bodies near it, kept for their storage; a cache line of
+    // its own, as the bodies list is written body by body.
+    struct alignas(64) WorkerSearch {
+        AgentDetourGrid grid;
+        std::vector<AgentFootprint> bodies;
+    };
+
 private:
     bool fresh_ = false;
     EntityQuery agents_;
     AgentNeighbourSnapshot snapshot_;
+    std::vector<WorkerSearch> searches_;  // per worker slot
 };
 
 }  // namespace eng

@@ -14,6 +14,13 @@ void BuildPhysicsWorldSystem::Rebuild() {
     static_assert(sizeof(LocalToWorld) == sizeof(float4x4), "a chunk's world matrices are read as plain matrices");
     world_.Clear();
     runs_.clear();
+    // A run per chunk at most: room for every chunk the pool holds, so a battle whose bodies spread
+    // over more chunks as it goes grows neither list.
+    const int chunks = GetEntityManager().GetChunkPool().BlockCount();
+    if (runs_.capacity() < size_t(chunks)) {
+        runs_.reserve(size_t(chunks));
+        world_.ReserveBodyRuns(chunks);
+    }
     bodies_.ForEachChunk([&](Chunk& chunk, int) {
         if (chunk.count == 0) return;
         const Archetype& a = *chunk.archetype;

@@ -481,6 +481,13 @@ void PhysicsWorld::Build() {
     // ascending order, so a band's task visits its bodies in the order one thread would and every
     // cell comes out the same with any worker count.
     const size_t cellCount = size_t(m_Dims.x) * size_t(m_Dims.y) * size_t(m_Dims.z);
+    // Room for the most cells this body count is given, and a quarter more as bodies come and go,
+    // so a battle whose bodies spread out or close up keeps its storage. A cell size set by hand
+    // takes only what it uses.
+    const size_t mostCells = m_RequestedCellSize > 0.0f ? cellCount : size_t(maxCells) + size_t(maxCells) / 4 + 1;
+    if (m_CellFill.capacity() < cellCount) m_CellFill.reserve(std::max(cellCount, mostCells));
+    if (m_CellStart.capacity() < cellCount + 1) m_CellStart.reserve(std::max(cellCount, mostCells) + 1);
+    if (m_ColumnBand.capacity() < size_t(m_Dims.x)) m_ColumnBand.reserve(std::max(cellCount, mostCells));
     m_CellFill.assign(cellCount, 0);
     int32_t* fill = m_CellFill.data();
     const float slack = m_CellSize * kCellSlack;
@@ -494,7 +501,11 @@ void PhysicsWorld::Build() {
     for (int32_t x = 0; x < m_Dims.x; ++x) m_ColumnBand[size_t(x)] = x / m_BandColumns;
     m_RangeBatches = (bodyCount + kRangeBatch - 1) / kRangeBatch;
     if (m_BandBodies.size() < size_t(m_RangeBatches)) m_BandBodies.resize(size_t(m_RangeBatches));
-    m_BandStart.resize(size_t(m_RangeBatches) * size_t(m_BandCount + 1));
+    // Bands number under four a worker (and one more), whatever the grid's width.
+    const size_t bandStarts = size_t(m_RangeBatches) * size_t(m_BandCount + 1);
+    if (m_BandStart.capacity() < bandStarts)
+        m_BandStart.reserve(std::max(bandStarts, size_t(m_RangeBatches + 1) * size_t(4 * JobSystem::WorkerCount() + 2)));
+    m_BandStart.resize(bandStarts);
     ForBatches(bodyCount, kRangeBatch, [&](int begin, int end) {
         const int32_t bandCount = m_BandCount;
         const int32_t* columnBand = m_ColumnBand.data();
@@ -520,7 +531,11 @@ void PhysicsWorld::Build() {
         // which leaves each entry at the next band's first slot: shifted back into place.
         for (int32_t band = 0; band < bandCount; ++band) bandStart[band + 1] += bandStart[band];
         std::vector<int32_t>& list = m_BandBodies[size_t(begin / kRangeBatch)];
-        list.resize(size_t(bandStart[bandCount]));
+        // Room for each body in two bands at once, so the lists stop growing as the armies close up.
+        const size_t listed = size_t(bandStart[bandCount]);
+        if (list.capacity() < std::max(listed, size_t(2 * (end - begin))))
+            list.reserve(std::max(listed + listed / 2, size_t(2 * (end - begin))));
+        list.resize(listed);
         for (int32_t i = begin; i < end; ++i)
             for (int32_t band = bands[i - begin][0]; band <= bands[i - begin][1]; ++band) list[size_t(bandStart[band]++)] = i;
         for (int32_t band = bandCount; band > 0; --band) bandStart[band] = bandStart[band - 1];
@@ -535,6 +550,7 @@ void PhysicsWorld::Build() {
         blockCount += (fill[c] + 3) >> 2;
     }
     start[cellCount] = blockCount;
+    if (m_Blocks.capacity() < size_t(blockCount)) m_Blocks.reserve(size_t(blockCount) + size_t(blockCount) / 2);
     m_Blocks.resize(size_t(blockCount));
     ForBatches(m_BandCount, 1, [&](int band, int) { FillCells(band); });
 }

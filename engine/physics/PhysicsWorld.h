@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -49,6 +50,8 @@ public:
         int32_t Count;
     };
     void AddBodyRuns(const BodyRun* runs, int32_t runCount);
+    // Room for `runCount` runs, so later AddBodyRuns calls of up to that many allocate nothing.
+    void ReserveBodyRuns(int32_t runCount) { m_RunFirst.reserve(size_t(std::max(runCount, 0))); }
     // Builds the grid; its passes over bodies and cells run in parallel, with the same result as
     // one thread.
     void Build();

@@ -48,14 +48,8 @@ void DamageJob::Execute(eng::Entity entity, eng::SortKey sortKey, ShellComponent
     if (!physicsWorld || !physicsWorld->CastRay(eng::RaycastInput{start, position}, hit)) return;
 
     if (shell.shellType == ShellType::splash) {
-        // Full damage to every body in the sphere; the body hit counts only if it is listed. Kept
-        // per worker thread, with room for a crowded blast from its first one, so later ones do not
-        // grow it.
-        static thread_local std::vector<eng::OverlapHit> bodies = [] {
-            std::vector<eng::OverlapHit> room;
-            room.reserve(256);
-            return room;
-        }();
+        // Full damage to every body in the sphere; the body hit counts only if it is listed.
+        std::vector<eng::OverlapHit>& bodies = blastsByWorker[worker].bodies;
         physicsWorld->OverlapSphere(hit.Position, shell.splashRadius, bodies);
         for (const eng::OverlapHit& body : bodies) DamageVictim(body.Entity, shell, hits, run.first);
     } else {

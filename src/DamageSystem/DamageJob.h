@@ -50,6 +50,12 @@ struct DamageJob {
     // system carries them out after the hits, in sort-key order: the order a command buffer would
     // have played them back in.
     Impact* impacts = nullptr;
+    // Per worker, the bodies in one splash, with room for a crowded blast from the start: a
+    // worker's first blast late in the battle allocates nothing.
+    struct alignas(64) Blast {  // a cache line of its own: filled body by body
+        std::vector<eng::OverlapHit> bodies;
+    };
+    Blast* blastsByWorker = nullptr;
 
     void Execute(eng::Entity entity, eng::SortKey sortKey, ShellComponent& shell, const eng::LocalToWorld& transform);
 

@@ -18,6 +18,8 @@ void DamageSystem::OnCreate() {
     // Room on every worker for a few crowded blasts at once from the start.
     hitsByWorker.resize(size_t(eng::ThreadPool::MaxWorkers));
     for (std::vector<DamageJob::Hit>& hits : hitsByWorker) hits.reserve(1024);
+    blastsByWorker.resize(size_t(eng::ThreadPool::MaxWorkers));
+    for (DamageJob::Blast& blast : blastsByWorker) blast.bodies.reserve(256);
 }
 
 void DamageSystem::OnUpdate() {
@@ -32,7 +34,7 @@ void DamageSystem::OnUpdate() {
     if (impacts.size() < shells) impacts.resize(shells);
     for (std::vector<DamageJob::Hit>& hits : hitsByWorker) hits.clear();
     DamageJob job{&eng::GetPhysicsWorld(GetWorld()), entitiesWithHealth, deadEntities, armoredEntities,
-                  &hitsByShell, hitsByWorker.data(), impacts.data()};
+                  &hitsByShell, hitsByWorker.data(), impacts.data(), blastsByWorker.data()};
     eng::ScheduleParallel(job, shellQuery);
 
     // Every hit of this update is taken, in sort-key order, so several hits on one victim add up

@@ -27,5 +27,6 @@ private:
     // Per shell of the query, where its hits of this update lie; per worker, the hits (see DamageJob).
     std::vector<DamageJob::HitRun> hitsByShell;
     std::vector<std::vector<DamageJob::Hit>> hitsByWorker;
+    std::vector<DamageJob::Blast> blastsByWorker;  // per worker, the bodies a blast reaches
     std::vector<DamageJob::Impact> impacts;  // per shell of the query, kept for its capacity
 };

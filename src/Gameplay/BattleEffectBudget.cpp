@@ -12,9 +12,12 @@
 #include "Shells/ShellComponent.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSourceStartedTag.h"
+#include "engine/ecs/EntityCommandBuffer.h"
 #include "engine/ecs/EntityQuery.h"
+#include "engine/ecs/JobSystem.h"
 #include "engine/navigation/AgentShape.h"
 #include "engine/physics/PhysicsCollider.h"
+#include "engine/transforms/TransformComponents.h"
 
 void BattleEffectBudget::Reserve(eng::EntityManager& em) {
     std::vector<eng::EntityManager::InstanceBudget> budget;
@@ -37,6 +40,24 @@ void BattleEffectBudget::Reserve(eng::EntityManager& em) {
     eng::EntityQuery mortal = eng::QueryBuilder().WithAll<DeadVFXBufferComponent>().WithNone<DeadTag>().Build(em);
     for (eng::Entity unit : mortal.ToEntityArray())
         for (const DeadVFXBufferComponent& effect : em.GetBuffer<DeadVFXBufferComponent>(unit)) add(effect.value);
+
+    // What every living unit's death records (DieJob): four removes and its dead tag, two removes
+    // per turret, and per effect or sound a copy and its place. The death streams are per thread
+    // and a frame's deaths spread over the threads, so each keeps a worker's share of that total:
+    // all at once, the battle's deaths would still fit. A busy frame has used under a tenth of it.
+    size_t deathCommands = 0, deathPayload = 0;
+    constexpr size_t spawnCommands = 2, spawnPayload = sizeof(eng::Entity) + sizeof(eng::LocalTransform);
+    eng::EntityQuery dying = eng::QueryBuilder().WithAll<HealthComponent>().WithNone<DeadTag>().Build(em);
+    for (eng::Entity unit : dying.ToEntityArray()) {
+        size_t spawns = em.HasComponent<OnDeadAudioPlayComponent>(unit) ? 1 : 0;
+        if (em.HasComponent<DeadVFXBufferComponent>(unit)) spawns += size_t(em.GetBuffer<DeadVFXBufferComponent>(unit).Length());
+        const size_t turrets = em.HasComponent<eng::Child>(unit) ? size_t(em.GetBuffer<eng::Child>(unit).Length()) : 0;
+        deathCommands += 5 + 2 * turrets + spawnCommands * spawns;
+        deathPayload += spawnPayload * spawns;
+    }
+    const size_t workers = size_t(std::max(1, eng::JobSystem::WorkerCount()));
+    eng::EntityCommandBuffer::ReserveStreams((deathCommands + workers - 1) / workers, (deathPayload + workers - 1) / workers,
+                                             int(workers));
 
     // One entry per template, its copies summed.
     std::sort(budget.begin(), budget.end(),

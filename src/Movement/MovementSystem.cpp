@@ -20,6 +20,11 @@ void MovementSystem::OnUpdate() {
     if (total == 0) return;
     const int batch = std::max(1024, total / (eng::JobSystem::WorkerCount() * 2));
     batches.clear();
+    // At most a batch per chunk the pool holds besides the even split (under twice 2 a worker,
+    // whatever the count): room for that, so a battle spreading over more chunks grows nothing.
+    const size_t most =
+        size_t(GetEntityManager().GetChunkPool().BlockCount()) + size_t(4 * eng::JobSystem::WorkerCount()) + 1;
+    if (batches.capacity() < most) batches.reserve(most);
     const eng::TypeIndex deadType = eng::ComponentType<DeadTag>::Index();
     AgentQuery.ForEachChunk([&](eng::Chunk& chunk, int) {
         const bool dead = chunk.archetype->Has(deadType);

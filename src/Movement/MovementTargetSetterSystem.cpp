@@ -71,6 +71,11 @@ void MovementTargetSetterSystem::CheckThenSet(const SpatialComponent& spatial, S
     // Small batches: a unit with a target in reach casts a ray, one without costs next to
     // nothing, and the loop waits for its slowest batch.
     const int batch = std::max(16, total / (eng::JobSystem::WorkerCount() * 16));
+    // At most a batch per chunk the pool holds besides the even split (under twice 16 a worker,
+    // whatever the count): room for that, so a battle spreading over more chunks grows nothing.
+    const size_t most =
+        size_t(GetEntityManager().GetChunkPool().BlockCount()) + size_t(32 * eng::JobSystem::WorkerCount()) + 1;
+    if (batches.capacity() < most) batches.reserve(most);
     MovingQuery.ForEachChunk([&](eng::Chunk& chunk, int) {
         const eng::Archetype& a = *chunk.archetype;
         const Steps steps{SelfCheckQuery.Matches(a), MultiCheckQuery.Matches(a), NotDeadQuery.Matches(a)};
@@ -85,6 +90,7 @@ void MovementTargetSetterSystem::CheckThenSet(const SpatialComponent& spatial, S
     const int tasks = gatherBlocks + int(batches.size());
     const int workers = eng::JobSystem::WorkerCount();
     const int spread = workers > 1 ? std::max(gatherBlocks, std::min(workers, tasks)) : tasks;  // <= tasks
+    if (taskOf.capacity() < most + size_t(gatherBlocks)) taskOf.reserve(2 * (most + size_t(gatherBlocks)));
     taskOf.assign(size_t(tasks), 0);
     for (int g = 0; g < gatherBlocks; ++g) taskOf[size_t(int64_t(g) * tasks / spread)] = -1 - g;
     for (int k = 0, b = 0; k < tasks; ++k)

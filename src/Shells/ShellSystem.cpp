@@ -22,6 +22,11 @@ void ShellSystem::OnUpdate() {
     if (total == 0) return;
     const int batch = std::max(256, total / (eng::JobSystem::WorkerCount() * 2));
     batches.clear();
+    // At most a batch per chunk the pool holds besides the even split (under twice 2 a worker):
+    // room for that, so shells spread over more chunks grow nothing.
+    const size_t most =
+        size_t(GetEntityManager().GetChunkPool().BlockCount()) + size_t(4 * eng::JobSystem::WorkerCount()) + 1;
+    if (batches.capacity() < most) batches.reserve(most);
     destroyQuery.ForEachChunk([&](eng::Chunk& chunk, int first) {
         const bool flies = moveQuery.Matches(*chunk.archetype);
         for (int begin = 0; begin < chunk.count; begin += batch)

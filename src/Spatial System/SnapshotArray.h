@@ -30,6 +30,15 @@ struct SnapshotArray {
         length = count;
     }
 
+    // Room for at least `count` values, the length kept; grown storage is zeroed.
+    void Reserve(int32_t count) {
+        if (IsCreated() && count <= capacity) return;
+        const int32_t kept = length;
+        Dispose();
+        *this = Allocate(count);
+        length = kept;
+    }
+
     bool IsCreated() const { return data != nullptr; }
     int32_t Length() const { return length; }
     void Dispose() {

@@ -56,9 +56,17 @@ void SpatialGrid::Reshape(const GroundBounds& all) {
     };
     dimsX = dims(extentX);
     dimsZ = dims(extentZ);
+    // Room for the most cells this sizing gives (one per two entries, plus a row and a column),
+    // so a battle whose spread and losses change from frame to frame keeps the storage it has.
+    const int32_t mostCells = onGrid / 2 + 1 + 2 * 513 + 1;
+    cellStart.Reserve(mostCells + 1);
+    fill.Reserve(mostCells);
 }
 
 int32_t* SpatialGrid::Cells(int32_t count) {
+    // Room for every entry on or off the grid.
+    cellEntries.Reserve(count);
+    outside.Reserve(count);
     cellOfEntry.Resize(count);
     return cellOfEntry.begin();
 }

@@ -7,6 +7,7 @@
 #include "Combat/System/FindEnemyTargetJob.h"
 #include "Combat/WeaponComponent.h"
 #include "Spatial System/SpatialComponent.h"
+#include "engine/ecs/JobSystem.h"
 #include "engine/physics/Physics.h"
 
 void CombatSystem::OnCreate() {
@@ -46,6 +47,8 @@ void CombatSystem::OnUpdate() {
     // Nothing that firing does changes who is alive, whose or of what kind until its shots are made.
     FindEnemyTargetJob::Describe(spatial, em, entryFacts);
     find.facts = entryFacts.data();
+    FindEnemyTargetJob::ReserveCandidates(spatial, candidatesByWorker, eng::JobSystem::WorkerCount());
+    find.candidatesByWorker = candidatesByWorker.data();
     const int firing = FireThenFind(attack, find);
 
     // Nothing that firing makes is seen by this update's target finding.

@@ -39,5 +39,6 @@ private:
     };
     std::vector<WeaponBatch> batches;
     std::vector<FindEnemyTargetJob::EntryFacts> entryFacts;  // per snapshot entry, refilled each update
+    std::vector<FindEnemyTargetJob::CandidateList> candidatesByWorker;  // see FindEnemyTargetJob
     std::vector<AttackEnemyJob::Shot> shots;                  // per firing sort key, kept for its capacity
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/ecs/JobSystem.h"
+#include "engine/ecs/ThreadPool.h"
 
 #include "Constants/Constants.h"
 
@@ -198,13 +199,9 @@ eng::Entity FindEnemyTargetJob::ChooseClearFrom(const EntityWithDistanceArray& c
 
 eng::Entity FindEnemyTargetJob::ChooseClearNearby(const eng::LocalToWorld& transform, const OwnerComponent& owner,
                                                   const WeaponComponent& weapon) const {
-    struct Candidate {
-        float distance;
-        int32_t index;
-        bool preferred;
-    };
-    // Kept per worker thread for its capacity: a battle in full swing allocates nothing here.
-    static thread_local std::vector<Candidate> candidates;
+    static thread_local std::vector<Candidate> ownList;
+    std::vector<Candidate>& candidates =
+        candidatesByWorker ? candidatesByWorker[eng::ThreadPool::CurrentWorkerIndex()].list : ownList;
     candidates.clear();
     // Room for every spatial object at once, so a thread's list never grows by doubling mid-battle.
     if (candidates.capacity() < size_t(spatial.positions.length)) candidates.reserve(size_t(spatial.positions.length));
@@ -227,6 +224,14 @@ eng::Entity FindEnemyTargetJob::ChooseClearNearby(const eng::LocalToWorld& trans
         }
     }
     return eng::Entity::Null();
+}
+
+void FindEnemyTargetJob::ReserveCandidates(const SpatialComponent& spatial, std::vector<CandidateList>& byWorker,
+                                           int workers) {
+    if (byWorker.size() < size_t(workers)) byWorker.resize(size_t(workers));
+    for (int w = 0; w < workers; ++w)
+        if (byWorker[size_t(w)].list.capacity() < size_t(spatial.positions.length))
+            byWorker[size_t(w)].list.reserve(size_t(spatial.positions.length));
 }
 
 void FindEnemyTargetJob::Execute(const eng::LocalToWorld& transform, const OwnerComponent& owner,

@@ -36,6 +36,22 @@ struct FindEnemyTargetJob {
     // entries' chunks.
     static void Describe(const SpatialComponent& spatial, const eng::EntityManager& em, std::vector<EntryFacts>& out);
 
+    // One enemy within reach of a blocked weapon, while its clear lines are tested nearest first.
+    struct Candidate {
+        float distance;
+        int32_t index;
+        bool preferred;
+    };
+    // Per worker slot, the candidate list of ChooseClearNearby, which the system gives room for every
+    // snapshot entry before the job runs, so a worker's first blocked weapon late in a battle
+    // allocates nothing. Without them each thread keeps a list of its own.
+    struct alignas(64) CandidateList {  // a cache line of its own: filled candidate by candidate
+        std::vector<Candidate> list;
+    };
+    CandidateList* candidatesByWorker = nullptr;
+    // Room in the first `workers` lists for every entry of the snapshot.
+    static void ReserveCandidates(const SpatialComponent& spatial, std::vector<CandidateList>& byWorker, int workers);
+
     // `target`: the world matrix of the weapon's target, null when it has none or it is dead.
     void Execute(const eng::LocalToWorld& transform, const OwnerComponent& owner, WeaponComponent& weapon,
                  const eng::LocalToWorld* target);

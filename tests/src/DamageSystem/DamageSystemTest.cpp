@@ -165,8 +165,10 @@ TEST(DamageJob, VictimListedTwiceInOneSplashIsDamagedOnce) {
     std::vector<DamageJob::HitRun> runs(2);
     std::vector<std::vector<DamageJob::Hit>> hitsByWorker(size_t(eng::ThreadPool::MaxWorkers));
     std::vector<DamageJob::Impact> impacts(2);
+    std::vector<DamageJob::Blast> blastsByWorker(size_t(eng::ThreadPool::MaxWorkers));
     DamageJob job{&physics, eng::ComponentLookup<HealthComponent>(em), eng::ComponentLookup<DeadTag>(em),
-                  eng::ComponentLookup<ArmorComponent>(em), &runs, hitsByWorker.data(), impacts.data()};
+                  eng::ComponentLookup<ArmorComponent>(em), &runs, hitsByWorker.data(), impacts.data(),
+                  blastsByWorker.data()};
     Entity shellEntity = em.CreateEntity();
     ShellComponent shell;
     shell.shellType = ShellType::splash;
