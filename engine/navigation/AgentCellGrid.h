@@ -18,6 +18,12 @@ public:
     // Whether Build keeps to the calling thread for this many points (more go to the workers).
     static bool BuildsOnOneThread(size_t points) { return points < ParallelFrom; }
 
+    // Whether point i of the last build would fall in the same cell at p: when every point that
+    // moved still does, a new build over the same count and cell size leaves the grid as it is.
+    bool HoldsCell(size_t i, const float2& p) const {
+        return i < cells_.size() && Coordinate(p.x) == cells_[i].x && Coordinate(p.y) == cells_[i].y;
+    }
+
     // visit(index) for every point whose cell is one of the 3 x 3 around p's, cell by cell.
     // Within the cell size of p, nothing is missed.
     template <class F>

@@ -149,6 +149,10 @@ void AgentNeighbourSnapshot::IndexBodies() {
 }
 
 void AgentNeighbourSnapshot::RefreshBodies(const std::vector<uint8_t>& moved, const std::vector<Body>& refreshed) {
+    // The grid stands as it is while the walkers' reach is the one it was built for and every
+    // moved body keeps its reach and its cell: a build would size it the same and return at once.
+    // Most steps only a few bodies move, by a little.
+    bool gridStands = gridWalker_ == largestWalker_;
     for (size_t at = 0; at < moved.size(); ++at) {
         if (!moved[at]) continue;
         const Body& now = refreshed[at];
@@ -158,12 +162,17 @@ void AgentNeighbourSnapshot::RefreshBodies(const std::vector<uint8_t>& moved, co
             CaptureBodies();
             return;
         }
-        bodies_[size_t(slot)].footprint = now.footprint;
+        AgentFootprint& footprint = bodies_[size_t(slot)].footprint;
+        gridStands = gridStands && footprint.BoundingRadius() == now.footprint.BoundingRadius() &&
+                     bodyCells_.HoldsCell(size_t(slot), now.footprint.Centre);
+        footprint = now.footprint;
+        bodyPoints_[size_t(slot)] = now.footprint.Centre;
     }
-    BuildBodyGrid();
+    if (!gridStands) BuildBodyGrid();
 }
 
 void AgentNeighbourSnapshot::BuildBodyGrid() {
+    gridWalker_ = largestWalker_;
     float largest = 0.0f;
     bodyPoints_.clear();
     for (const Body& b : bodies_) {

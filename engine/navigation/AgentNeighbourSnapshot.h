@@ -136,6 +136,7 @@ private:
     AgentCellGrid bodyCells_;
     float largestWalker_ = 0.0f;
     float largestBody_ = 0.0f;
+    float gridWalker_ = 0.0f;  // the walker radius the bodies' grid was last built for
 };
 
 template <class Job>

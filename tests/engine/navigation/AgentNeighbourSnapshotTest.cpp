@@ -33,8 +33,19 @@ std::vector<Body> Seen(const AgentNeighbourSnapshot& s) {
 // After bodies part, the overlap takes again only the ones that moved. The snapshot must come out
 // as a full capture of the same moment would: same bodies, same order, same footprints, same grid.
 TEST(AgentNeighbourSnapshot, RefreshingTheMovedBodiesGivesAFullCapture) {
-    for (bool oneLeaves : {false, true}) {
-        SCOPED_TRACE(oneLeaves ? "a moved body leaves the snapshot" : "every moved body stays");
+    // Nudges of up to half a metre cross cells; a thousandth of that mostly keeps every body in
+    // its cell, where the grid is kept, unless a moved body also grows.
+    struct Case {
+        const char* name;
+        float nudge;
+        bool oneLeaves;
+        bool oneGrows;
+    };
+    for (const Case& c : {Case{"every moved body stays", 1.0f, false, false}, Case{"a moved body leaves the snapshot", 1.0f, true, false},
+                          Case{"small nudges", 1e-3f, false, false}, Case{"small nudges, a moved body leaves", 1e-3f, true, false},
+                          Case{"small nudges, a moved body grows", 1e-3f, false, true}}) {
+        SCOPED_TRACE(c.name);
+        const bool oneLeaves = c.oneLeaves;
         NavigationTestWorld w;
         std::mt19937 random(9);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -60,8 +71,9 @@ TEST(AgentNeighbourSnapshot, RefreshingTheMovedBodiesGivesAFullCapture) {
         std::vector<Body> now(bodies.size());
         for (size_t i = 0; i < bodies.size(); i += 7) {
             auto t = w.Transform(bodies[i]);
-            t.Position += float3(unit(random) - 0.5f, 0.0f, unit(random) - 0.5f);
+            t.Position += float3(unit(random) - 0.5f, 0.0f, unit(random) - 0.5f) * c.nudge;
             if (oneLeaves && i == 14) t.Position.x = NAN;
+            if (c.oneGrows && i == 7) t.Scale = 3.0f;
             w.em.SetComponentData(bodies[i], t);
             const AgentShape shape = w.em.GetComponentData<AgentShape>(bodies[i]);
             moved[i] = 1;
