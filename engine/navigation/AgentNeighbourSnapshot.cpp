@@ -85,7 +85,7 @@ void AgentNeighbourSnapshot::CaptureWalkers() {
 void AgentNeighbourSnapshot::CaptureBodies() {
     CaptureBodiesJob job = StartBodies();
     ScheduleParallelChunks(job, bodyQuery_);
-    FinishBodies();
+    FinishBodies(largestWalker_);
 }
 
 void AgentNeighbourSnapshot::Capture() {
@@ -93,7 +93,7 @@ void AgentNeighbourSnapshot::Capture() {
     CaptureBodiesJob bodies = StartBodies();
     ScheduleParallelPair(walkers, walkerQuery_, bodies, bodyQuery_);
     // The bodies' grid is sized by the walkers just taken.
-    FinishWalkersBeside([this] { FinishBodies(); });
+    FinishWalkersBeside([this] { FinishBodies(largestWalker_); });
 }
 
 AgentNeighbourSnapshot::CaptureWalkersJob AgentNeighbourSnapshot::StartWalkers() {
@@ -126,10 +126,10 @@ AgentNeighbourSnapshot::CaptureBodiesJob AgentNeighbourSnapshot::StartBodies() {
     return {bodies_.data(), bodyKept_.data()};
 }
 
-void AgentNeighbourSnapshot::FinishBodies() {
+void AgentNeighbourSnapshot::FinishBodies(float walkerReach) {
     Squeeze(bodies_, bodyKept_);
     IndexBodies();
-    BuildBodyGrid();
+    BuildBodyGrid(walkerReach);
 }
 
 void AgentNeighbourSnapshot::IndexBodies() {
@@ -168,11 +168,11 @@ void AgentNeighbourSnapshot::RefreshBodies(const std::vector<uint8_t>& moved, co
         footprint = now.footprint;
         bodyPoints_[size_t(slot)] = now.footprint.Centre;
     }
-    if (!gridStands) BuildBodyGrid();
+    if (!gridStands) BuildBodyGrid(largestWalker_);
 }
 
-void AgentNeighbourSnapshot::BuildBodyGrid() {
-    gridWalker_ = largestWalker_;
+void AgentNeighbourSnapshot::BuildBodyGrid(float walkerReach) {
+    gridWalker_ = walkerReach;
     float largest = 0.0f;
     bodyPoints_.clear();
     for (const Body& b : bodies_) {
@@ -182,7 +182,7 @@ void AgentNeighbourSnapshot::BuildBodyGrid() {
     // A body's centre is searched from a walker that may touch it, or from a body that may come
     // within the clearance of it.
     largestBody_ = std::isfinite(largest) ? largest : 0.0f;
-    const float cell = std::max(largest + std::max(largest + BodyClearance, largestWalker_), 0.01f);
+    const float cell = std::max(largest + std::max(largest + BodyClearance, walkerReach), 0.01f);
     bodyCells_.Build(std::isfinite(cell) ? cell : 0.01f, bodyPoints_);
 }
 

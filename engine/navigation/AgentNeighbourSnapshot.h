@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -44,8 +45,10 @@ public:
     // or those of the last capture (as CaptureBodies alone would).
     enum class BodyGridBy { WalkersJustRead, WalkersLastRead };
     // Both, then `job` over `query` on the workers (in uneven batches) while the walkers' squeeze
-    // and grid are built beside it (before it, when the grid is built on all workers). The job may move bodies but must not read this snapshot's
-    // walkers. After it, the snapshot is whole and LargestWalker() the new one.
+    // and grid are built beside it (before it, when the grid is built on all workers). With the
+    // bodies' grid sized by the last walkers and both grids small, each kind is finished inside
+    // the capture's fork-join instead, as soon as it is read. The job may move bodies but must
+    // not read this snapshot's walkers. After it, the snapshot is whole and LargestWalker() the new one.
     template <class Job>
     void CaptureThenRun(Job& job, const EntityQuery& query, BodyGridBy sizing);
     // After bodies moved: `moved` marks, by place in the body query, those whose entry in
@@ -118,9 +121,15 @@ private:
     template <class Bodies>
     void FinishWalkersBeside(Bodies&& bodies);
     CaptureBodiesJob StartBodies();
-    void FinishBodies();
+    // The bodies' squeeze, index and grid, the grid sized for walkers of radius `walkerReach`.
+    void FinishBodies(float walkerReach);
     void IndexBodies();
-    void BuildBodyGrid();
+    void BuildBodyGrid(float walkerReach);
+    // Both captures in one fork-join, each kind finished by the thread that ends its last batch,
+    // so neither finish waits for the other kind's batches or for the join. Both grids must be
+    // small enough to be built on one thread.
+    template <class WalkersDone, class BodiesDone>
+    void CaptureFinishingEach(WalkersDone&& walkers, BodiesDone&& bodies);
 
     EntityQuery walkerQuery_;
     EntityQuery bodyQuery_;
@@ -141,11 +150,25 @@ private:
 
 template <class Job>
 void AgentNeighbourSnapshot::CaptureThenRun(Job& job, const EntityQuery& query, BodyGridBy sizing) {
+    // Sized by the last walkers, the bodies' grid need not wait for the walkers just read: each
+    // kind is finished as soon as it is read, and the job runs on every worker.
+    if (sizing == BodyGridBy::WalkersLastRead && AgentCellGrid::BuildsOnOneThread(size_t(walkerQuery_.CalculateEntityCount())) &&
+        AgentCellGrid::BuildsOnOneThread(size_t(bodyQuery_.CalculateEntityCount()))) {
+        const float lastWalker = largestWalker_;
+        CaptureFinishingEach(
+            [this] {
+                MeasureWalkers();
+                FinishWalkers();
+            },
+            [this, lastWalker] { FinishBodies(lastWalker); });
+        ScheduleParallelUneven(job, query);
+        return;
+    }
     CaptureWalkersJob walkers = StartWalkers();
     CaptureBodiesJob bodies = StartBodies();
     ScheduleParallelPair(walkers, walkerQuery_, bodies, bodyQuery_);
     if (sizing == BodyGridBy::WalkersJustRead) MeasureWalkers();
-    FinishBodies();
+    FinishBodies(largestWalker_);
     if (sizing == BodyGridBy::WalkersLastRead) MeasureWalkers();
     // A grid too large for one thread is built on all workers first: beside the job, one
     // thread would hold up the join.
@@ -155,6 +178,42 @@ void AgentNeighbourSnapshot::CaptureThenRun(Job& job, const EntityQuery& query, 
         return;
     }
     ScheduleParallelUneven(job, query, [this] { FinishWalkers(); });
+}
+
+template <class WalkersDone, class BodiesDone>
+void AgentNeighbourSnapshot::CaptureFinishingEach(WalkersDone&& finishWalkers, BodiesDone&& finishBodies) {
+    CaptureWalkersJob walkers = StartWalkers();
+    CaptureBodiesJob bodies = StartBodies();
+    const int workers = JobSystem::WorkerCount();
+    if (workers == 1) {
+        detail::RunPieces(walkers, walkerQuery_);
+        finishWalkers();
+        detail::RunPieces(bodies, bodyQuery_);
+        finishBodies();
+        return;
+    }
+    // The batches ScheduleParallelPair would make.
+    const int size = QueryBatches::BatchSize(walkerQuery_.CalculateEntityCount() + bodyQuery_.CalculateEntityCount(), workers);
+    QueryBatches walkerBatches(walkerQuery_, size), bodyBatches(bodyQuery_, size);
+    const int walkerCount = walkerBatches.Count(), bodyCount = bodyBatches.Count();
+    if (walkerCount == 0) finishWalkers();
+    if (bodyCount == 0) finishBodies();
+    // Batches still to end, per kind. The thread that ends the last one sees every batch's
+    // entries through the count (acquire and release) and finishes that kind.
+    std::atomic<int> walkersLeft{walkerCount}, bodiesLeft{bodyCount};
+    JobSystem::ParallelFor(walkerCount + bodyCount, [&](int i) {
+        if (i < walkerCount) {
+            walkerBatches.ForEachPiece(i, [&](Chunk& chunk, int first, int begin, int end) {
+                detail::ExecutePiece(walkers, chunk, first, begin, end);
+            });
+            if (walkersLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) finishWalkers();
+            return;
+        }
+        bodyBatches.ForEachPiece(i - walkerCount, [&](Chunk& chunk, int first, int begin, int end) {
+            detail::ExecutePiece(bodies, chunk, first, begin, end);
+        });
+        if (bodiesLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) finishBodies();
+    });
 }
 
 template <class Bodies>

@@ -107,9 +107,9 @@ struct CountRunsJob {
 };
 }  // namespace
 
-// A capture that runs a job while the walkers' grid is built gives the snapshot a plain capture
-// gives, with the job run once for every entity, on one worker or many, and with a walkers' grid
-// small enough to be built beside the job or too large for that.
+// A capture that runs a job while the walkers' grid is built, or with each kind finished as it is
+// read, gives the snapshot a plain capture gives, with the job run once for every entity, on one
+// worker or many, and with a walkers' grid small enough to be built on one thread or too large.
 TEST(AgentNeighbourSnapshot, CapturingBesideAJobGivesThePlainCapture) {
     for (int walkerCount : {900, 4500}) {
         SCOPED_TRACE(walkerCount);
@@ -139,17 +139,24 @@ TEST(AgentNeighbourSnapshot, CapturingBesideAJobGivesThePlainCapture) {
             AgentNeighbourSnapshot plain;
             plain.Create(w.em);
             plain.Capture();
-            AgentNeighbourSnapshot beside;
-            beside.Create(w.em);
-            std::vector<int> runs(size_t(all.CalculateEntityCount()), 0);
-            CountRunsJob job{&runs};
-            beside.CaptureThenRun(job, all, AgentNeighbourSnapshot::BodyGridBy::WalkersJustRead);
-            EXPECT_EQ(runs, std::vector<int>(runs.size(), 1));
-            EXPECT_EQ(beside.LargestWalker(), plain.LargestWalker());
-            EXPECT_EQ(walkersSeen(beside), walkersSeen(plain));
-            const std::vector<Body> a = Seen(beside), b = Seen(plain);
-            ASSERT_EQ(a.size(), b.size());
-            for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(Same(a[i], b[i])) << i;
+            // Sized by the walkers of the last capture, the second capture of the same walkers
+            // sizes its bodies' grid as the plain one does.
+            for (auto sizing : {AgentNeighbourSnapshot::BodyGridBy::WalkersJustRead, AgentNeighbourSnapshot::BodyGridBy::WalkersLastRead}) {
+                SCOPED_TRACE(sizing == AgentNeighbourSnapshot::BodyGridBy::WalkersJustRead ? "just read" : "last read");
+                AgentNeighbourSnapshot beside;
+                beside.Create(w.em);
+                std::vector<int> runs(size_t(all.CalculateEntityCount()), 0);
+                CountRunsJob job{&runs};
+                beside.CaptureThenRun(job, all, sizing);
+                if (sizing == AgentNeighbourSnapshot::BodyGridBy::WalkersLastRead) beside.CaptureThenRun(job, all, sizing);
+                const int expected = sizing == AgentNeighbourSnapshot::BodyGridBy::WalkersLastRead ? 2 : 1;
+                EXPECT_EQ(runs, std::vector<int>(runs.size(), expected));
+                EXPECT_EQ(beside.LargestWalker(), plain.LargestWalker());
+                EXPECT_EQ(walkersSeen(beside), walkersSeen(plain));
+                const std::vector<Body> a = Seen(beside), b = Seen(plain);
+                ASSERT_EQ(a.size(), b.size());
+                for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(Same(a[i], b[i])) << i;
+            }
         }
         JobSystem::SetWorkerCount(0);
 
