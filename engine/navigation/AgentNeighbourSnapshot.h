@@ -1,5 +1,7 @@
 #pragma once
 #include <atomic>
+#include <bit>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -101,15 +103,38 @@ private:
         const int32_t slot = bodySlot_[size_t(e.Index)];
         return slot >= 0 && size_t(slot) < bodies_.size() && bodies_[size_t(slot)].entity == e ? slot : -1;
     }
+    // What the batches of a capture found, summed as they end: the largest radius kept (as the
+    // bits of a positive float, which order as its value does, so the largest does not depend on
+    // which batch ends first), how many entries were left out, and for the bodies the first place
+    // whose entity is not the one indexed there last.
+    struct CaptureTally {
+        std::atomic<uint32_t> largest{0};
+        std::atomic<int32_t> dropped{0};
+        std::atomic<int64_t> firstChange{0};
+        void Reset() {
+            largest.store(0, std::memory_order_relaxed);
+            dropped.store(0, std::memory_order_relaxed);
+            firstChange.store(INT64_MAX, std::memory_order_relaxed);
+        }
+        // Folds in a batch's own figures: one atomic step per batch, not per entry.
+        void Add(float batchLargest, int32_t batchDropped, int64_t batchFirstChange);
+        float Largest() const { return std::bit_cast<float>(largest.load(std::memory_order_relaxed)); }
+    };
+    // Chunk jobs, that tally once per run. Each also writes its entries' points.
     struct CaptureWalkersJob {
         Walker* out;
+        float2* points;
         uint8_t* kept;
-        void Execute(Entity e, SortKey at, const LocalTransform& transform, const AgentShape& shape, const AgentBody& body) const;
+        CaptureTally* tally;
+        void Execute(Chunk& chunk, int first, int begin, int end) const;
     };
-    // A chunk job: the colliders are found once per chunk, not looked up per body.
+    // The colliders are found once per chunk, not looked up per body.
     struct CaptureBodiesJob {
         Body* out;
+        float2* points;
         uint8_t* kept;
+        const std::vector<Entity>* indexed;
+        CaptureTally* tally;
         void Execute(Chunk& chunk, int first, int begin, int end) const;
     };
     CaptureWalkersJob StartWalkers();
@@ -123,8 +148,12 @@ private:
     CaptureBodiesJob StartBodies();
     // The bodies' squeeze, index and grid, the grid sized for walkers of radius `walkerReach`.
     void FinishBodies(float walkerReach);
-    void IndexBodies();
+    // Writes the slots of the bodies from `from` on (the list before it is the one last indexed).
+    void IndexBodies(size_t from);
+    // The centres and the largest reach from the list, then the grid.
     void BuildBodyGrid(float walkerReach);
+    // The grid over bodyPoints_, the largest body reaching `largest`.
+    void BuildBodyCells(float largest, float walkerReach);
     // Both captures in one fork-join, each kind finished by the thread that ends its last batch,
     // so neither finish waits for the other kind's batches or for the join. Both grids must be
     // small enough to be built on one thread.
@@ -141,11 +170,14 @@ private:
     std::vector<uint8_t> bodyKept_;
     std::vector<int32_t> bodySlot_;  // per entity index, its body's place in bodies_ (checked)
     std::vector<Entity> indexed_;    // the bodies bodySlot_ was last written for, in their places
+    CaptureTally walkerTally_;
+    CaptureTally bodyTally_;
     AgentCellGrid walkerCells_;
     AgentCellGrid bodyCells_;
     float largestWalker_ = 0.0f;
     float largestBody_ = 0.0f;
-    float gridWalker_ = 0.0f;  // the walker radius the bodies' grid was last built for
+    float gridWalker_ = 0.0f;   // the walker radius the bodies' grid was last built for
+    float bodyLargest_ = 0.0f;  // the largest body reach it was built with, as found (maybe not finite)
 };
 
 template <class Job>

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -116,14 +118,42 @@ TEST(AgentNeighbourSnapshot, CapturingBesideAJobGivesThePlainCapture) {
         NavigationTestWorld w;
         std::mt19937 random(4);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        // A few of each kind the capture leaves out: bodies off the map, walkers of no size.
+        std::vector<Entity> bodies;
         for (int i = 0; i < 120; ++i) {
-            Entity e = w.AddAgent({unit(random) * 80.0f - 40.0f, 0.0f, unit(random) * 80.0f - 40.0f}, {},
+            Entity e = w.AddAgent({i % 17 == 5 ? NAN : unit(random) * 80.0f - 40.0f, 0.0f, unit(random) * 80.0f - 40.0f}, {},
                                   {0.5f + unit(random) * 3.0f, 2, AgentShapeType::Cylinder});
             w.em.AddComponent<AgentCustomLocomotionTag>(e);
+            bodies.push_back(e);
         }
         std::vector<Entity> walkers;
         for (int i = 0; i < walkerCount; ++i)
-            walkers.push_back(w.AddAgent({unit(random) * 80.0f - 40.0f, 0, unit(random) * 80.0f - 40.0f}, {}, {0.3f + unit(random), 2}));
+            walkers.push_back(w.AddAgent({unit(random) * 80.0f - 40.0f, 0, unit(random) * 80.0f - 40.0f}, {},
+                                         {i % 97 == 3 ? 0.0f : 0.3f + unit(random), 2}));
+        // Against the list itself: each agent kept is found at its own spot, none left out is
+        // found, and the largest walker is the plain largest radius.
+        auto matchesTheList = [&](const AgentNeighbourSnapshot& s) {
+            float largest = 0.0f;
+            for (Entity e : walkers) {
+                const float3 p = w.Transform(e).Position;
+                const float radius = w.em.GetComponentData<AgentShape>(e).Radius;
+                if (radius > 0.0f) largest = std::max(largest, radius);
+                int found = 0;
+                s.ForEachWalkerNear({p.x, p.z}, [&](const AgentNeighbourSnapshot::Walker& other) {
+                    if (other.entity != e) return;
+                    ++found;
+                    EXPECT_EQ(other.position, float2(p.x, p.z));
+                });
+                EXPECT_EQ(found, radius > 0.0f ? 1 : 0);
+            }
+            EXPECT_EQ(s.LargestWalker(), largest);
+            for (Entity e : bodies) {
+                const float3 p = w.Transform(e).Position;
+                const Body* b = s.FindBody(e);
+                ASSERT_EQ(b != nullptr, std::isfinite(p.x));
+                if (b) EXPECT_EQ(b->footprint.Centre, float2(p.x, p.z));
+            }
+        };
         auto walkersSeen = [&](const AgentNeighbourSnapshot& s) {
             std::vector<Entity> seen;
             for (Entity e : walkers) {
@@ -151,6 +181,7 @@ TEST(AgentNeighbourSnapshot, CapturingBesideAJobGivesThePlainCapture) {
                 if (sizing == AgentNeighbourSnapshot::BodyGridBy::WalkersLastRead) beside.CaptureThenRun(job, all, sizing);
                 const int expected = sizing == AgentNeighbourSnapshot::BodyGridBy::WalkersLastRead ? 2 : 1;
                 EXPECT_EQ(runs, std::vector<int>(runs.size(), expected));
+                matchesTheList(beside);
                 EXPECT_EQ(beside.LargestWalker(), plain.LargestWalker());
                 EXPECT_EQ(walkersSeen(beside), walkersSeen(plain));
                 const std::vector<Body> a = Seen(beside), b = Seen(plain);
