@@ -13,6 +13,34 @@ bool AgentCellGrid::HoldsCellsOf(const std::vector<float2>& points) const {
     return true;
 }
 
+void AgentCellGrid::Move(size_t i, const float2& p) {
+    const Item item{Coordinate(p.x), Coordinate(p.y), int32_t(i)};
+    if (item.x == cells_[i].x && item.y == cells_[i].y) return;
+    const uint32_t from = bucketOf_[i], to = Bucket(item.x, item.y);
+    cells_[i] = item;
+    bucketOf_[i] = to;
+    // Where the point sits now, and where it goes: each bucket keeps its points in point order.
+    int32_t at = start_[from];
+    while (items_[size_t(at)].index != item.index) ++at;
+    if (from == to) {
+        items_[size_t(at)] = item;
+        return;
+    }
+    int32_t place = start_[to];
+    while (place < start_[to + 1] && items_[size_t(place)].index < item.index) ++place;
+    Item* const items = items_.data();
+    if (from < to) {
+        // The items between slide back one, and so do the starts of the buckets passed.
+        std::copy(items + at + 1, items + place, items + at);
+        items[place - 1] = item;
+        for (uint32_t b = from + 1; b <= to; ++b) --start_[b];
+    } else {
+        std::copy_backward(items + place, items + at, items + at + 1);
+        items[place] = item;
+        for (uint32_t b = to + 1; b <= from; ++b) ++start_[b];
+    }
+}
+
 void AgentCellGrid::Build(float cellSize, const std::vector<float2>& points) {
     const float inverse = std::isfinite(cellSize) && cellSize > 1e-4f ? 1.0f / cellSize : 1e4f;
     // About two buckets a point, a power of two.

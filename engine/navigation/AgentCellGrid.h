@@ -24,6 +24,11 @@ public:
         return i < cells_.size() && Coordinate(p.x) == cells_[i].x && Coordinate(p.y) == cells_[i].y;
     }
 
+    // Point i of the last build now stands at p: the grid comes out as a build over the moved
+    // points (same count, same cell size) would make it. Cheap for a few points that change
+    // cell; a build is cheaper when many do.
+    void Move(size_t i, const float2& p);
+
     // visit(index) for every point whose cell is one of the 3 x 3 around p's, cell by cell.
     // Within the cell size of p, nothing is missed.
     template <class F>

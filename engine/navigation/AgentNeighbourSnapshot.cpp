@@ -204,10 +204,11 @@ void AgentNeighbourSnapshot::IndexBodies(size_t from) {
 
 void AgentNeighbourSnapshot::RefreshBodies(const std::vector<uint8_t>& moved, const std::vector<Body>& refreshed) {
     // Most steps only a few bodies move, by a little. While every moved body keeps its reach, the
-    // largest reach stands and the list need not be read again; while each also keeps its cell
-    // and the walkers' reach is the one the grid was built for, a build would size the grid the
-    // same and return at once.
-    bool reachStands = true, cellsStand = true;
+    // largest reach stands and the list need not be read again; while the walkers' reach is also
+    // the one the grid was built for, the grid keeps its size, and the few bodies that changed
+    // cell are moved in it instead of building it again.
+    bool reachStands = true;
+    int cellsChanged = 0;
     for (size_t at = 0; at < moved.size(); ++at) {
         if (!moved[at]) continue;
         const Body& now = refreshed[at];
@@ -219,14 +220,21 @@ void AgentNeighbourSnapshot::RefreshBodies(const std::vector<uint8_t>& moved, co
         }
         AgentFootprint& footprint = bodies_[size_t(slot)].footprint;
         reachStands = reachStands && footprint.BoundingRadius() == now.footprint.BoundingRadius();
-        cellsStand = cellsStand && bodyCells_.HoldsCell(size_t(slot), now.footprint.Centre);
+        cellsChanged += !bodyCells_.HoldsCell(size_t(slot), now.footprint.Centre);
         footprint = now.footprint;
         bodyPoints_[size_t(slot)] = now.footprint.Centre;
     }
-    if (!reachStands)
+    if (!reachStands) {
         BuildBodyGrid(largestWalker_);
-    else if (!cellsStand || gridWalker_ != largestWalker_)
+    } else if (gridWalker_ != largestWalker_ || cellsChanged > MovedCellsLimit) {
         BuildBodyCells(bodyLargest_, largestWalker_);
+    } else if (cellsChanged > 0) {
+        for (size_t at = 0; at < moved.size(); ++at)
+            if (moved[at]) {
+                const size_t slot = size_t(SlotOf(refreshed[at].entity));
+                bodyCells_.Move(slot, bodyPoints_[slot]);
+            }
+    }
 }
 
 void AgentNeighbourSnapshot::BuildBodyGrid(float walkerReach) {

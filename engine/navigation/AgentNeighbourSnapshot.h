@@ -160,6 +160,9 @@ private:
     template <class WalkersDone, class BodiesDone>
     void CaptureFinishingEach(WalkersDone&& walkers, BodiesDone&& bodies);
 
+    // More bodies than this changing cell in a refresh: the grid is built again instead.
+    static constexpr int MovedCellsLimit = 8;
+
     EntityQuery walkerQuery_;
     EntityQuery bodyQuery_;
     std::vector<Walker> walkers_;
