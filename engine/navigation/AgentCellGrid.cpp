@@ -7,9 +7,15 @@
 
 namespace eng {
 
-bool AgentCellGrid::HoldsCellsOf(const std::vector<float2>& points) const {
+bool AgentCellGrid::MovedInPlace(const std::vector<float2>& points) {
+    size_t changed[MovesInPlace];
+    size_t count = 0;
     for (size_t i = 0; i < points.size(); ++i)
-        if (Coordinate(points[i].x) != cells_[i].x || Coordinate(points[i].y) != cells_[i].y) return false;
+        if (Coordinate(points[i].x) != cells_[i].x || Coordinate(points[i].y) != cells_[i].y) {
+            if (count == MovesInPlace) return false;
+            changed[count++] = i;
+        }
+    for (size_t k = 0; k < count; ++k) Move(changed[k], points[changed[k]]);
     return true;
 }
 
@@ -47,9 +53,9 @@ void AgentCellGrid::Build(float cellSize, const std::vector<float2>& points) {
     uint32_t buckets = 16;
     while (buckets < 2 * points.size() && buckets < (1u << 30)) buckets <<= 1;
     const size_t n = points.size();
-    // The same cell size and every point still in its cell: the grid would come out as it
-    // stands. Most bodies do not move from one look to the next.
-    if (!start_.empty() && inverse == inverseCell_ && buckets - 1 == mask_ && n == cells_.size() && HoldsCellsOf(points))
+    // The same cell size and every point still in its cell but a few: the grid would come out as
+    // it stands, with those few moved. Most bodies do not move from one look to the next.
+    if (!start_.empty() && inverse == inverseCell_ && buckets - 1 == mask_ && n == cells_.size() && MovedInPlace(points))
         return;
     inverseCell_ = inverse;
     mask_ = buckets - 1;

@@ -13,7 +13,8 @@ namespace eng {
 class AgentCellGrid {
 public:
     // `points` must be finite; a non-positive or non-finite cell size is taken as a tiny one.
-    // Left as it is when the points still fall in the cells of the last build.
+    // Left as it is when the points still fall in the cells of the last build, but for a few
+    // that are moved.
     void Build(float cellSize, const std::vector<float2>& points);
     // Whether Build keeps to the calling thread for this many points (more go to the workers).
     static bool BuildsOnOneThread(size_t points) { return points < ParallelFrom; }
@@ -103,8 +104,10 @@ private:
         const int32_t t = int32_t(c);  // towards zero; one less below zero unless exact
         return t - int32_t(double(t) > c);
     }
-    // Whether every point falls in the cell this grid has for it (same count assumed).
-    bool HoldsCellsOf(const std::vector<float2>& points) const;
+    // When no more than MovesInPlace points fall in another cell than this grid has for them
+    // (same count assumed), moves those and gives true.
+    bool MovedInPlace(const std::vector<float2>& points);
+    static constexpr size_t MovesInPlace = 8;
     void Place(const std::vector<float2>& points, size_t i) {
         const Item item{Coordinate(points[i].x), Coordinate(points[i].y), int32_t(i)};
         cells_[i] = item;

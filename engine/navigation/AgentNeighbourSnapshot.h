@@ -47,10 +47,11 @@ public:
     // or those of the last capture (as CaptureBodies alone would).
     enum class BodyGridBy { WalkersJustRead, WalkersLastRead };
     // Both, then `job` over `query` on the workers (in uneven batches) while the walkers' squeeze
-    // and grid are built beside it (before it, when the grid is built on all workers). With the
-    // bodies' grid sized by the last walkers and both grids small, each kind is finished inside
-    // the capture's fork-join instead, as soon as it is read. The job may move bodies but must
-    // not read this snapshot's walkers. After it, the snapshot is whole and LargestWalker() the new one.
+    // and grid are built beside it (before it, when the grid is built on all workers). A small
+    // bodies' grid is finished inside the capture's fork-join, as soon as the bodies are read;
+    // with it sized by the last walkers, a small walkers' grid too. The job may move bodies but
+    // must not read this snapshot's walkers. After it, the snapshot is whole and LargestWalker()
+    // the new one.
     template <class Job>
     void CaptureThenRun(Job& job, const EntityQuery& query, BodyGridBy sizing);
     // After bodies moved: `moved` marks, by place in the body query, those whose entry in
@@ -185,18 +186,33 @@ private:
 
 template <class Job>
 void AgentNeighbourSnapshot::CaptureThenRun(Job& job, const EntityQuery& query, BodyGridBy sizing) {
-    // Sized by the last walkers, the bodies' grid need not wait for the walkers just read: each
-    // kind is finished as soon as it is read, and the job runs on every worker.
-    if (sizing == BodyGridBy::WalkersLastRead && AgentCellGrid::BuildsOnOneThread(size_t(walkerQuery_.CalculateEntityCount())) &&
-        AgentCellGrid::BuildsOnOneThread(size_t(bodyQuery_.CalculateEntityCount()))) {
+    const bool walkersOnOne = AgentCellGrid::BuildsOnOneThread(size_t(walkerQuery_.CalculateEntityCount()));
+    if (AgentCellGrid::BuildsOnOneThread(size_t(bodyQuery_.CalculateEntityCount()))) {
+        // The bodies are finished as soon as they are read, inside the capture's fork-join, with
+        // their grid sized by the last walkers; sized by the walkers just read, it is built again
+        // in the rare step their reach changed. Sized by the last walkers, a small walkers' grid
+        // is finished as soon as the walkers are read too.
         const float lastWalker = largestWalker_;
+        const bool walkersNow = sizing == BodyGridBy::WalkersLastRead && walkersOnOne;
         CaptureFinishingEach(
-            [this] {
+            [this, walkersNow] {
                 MeasureWalkers();
-                FinishWalkers();
+                if (walkersNow) FinishWalkers();
             },
             [this, lastWalker] { FinishBodies(lastWalker); });
-        ScheduleParallelUneven(job, query);
+        if (sizing == BodyGridBy::WalkersJustRead && largestWalker_ != lastWalker) BuildBodyCells(bodyLargest_, largestWalker_);
+        if (walkersNow) {
+            ScheduleParallelUneven(job, query);
+            return;
+        }
+        if (!walkersOnOne) {
+            // A grid too large for one thread is built on all workers first: beside the job, one
+            // thread would hold up the join.
+            FinishWalkers();
+            ScheduleParallelUneven(job, query);
+            return;
+        }
+        ScheduleParallelUneven(job, query, [this] { FinishWalkers(); });
         return;
     }
     CaptureWalkersJob walkers = StartWalkers();
@@ -205,9 +221,7 @@ void AgentNeighbourSnapshot::CaptureThenRun(Job& job, const EntityQuery& query, 
     if (sizing == BodyGridBy::WalkersJustRead) MeasureWalkers();
     FinishBodies(largestWalker_);
     if (sizing == BodyGridBy::WalkersLastRead) MeasureWalkers();
-    // A grid too large for one thread is built on all workers first: beside the job, one
-    // thread would hold up the join.
-    if (!AgentCellGrid::BuildsOnOneThread(walkers_.size())) {
+    if (!walkersOnOne) {
         FinishWalkers();
         ScheduleParallelUneven(job, query);
         return;

@@ -118,7 +118,8 @@ TEST(AgentNeighbourSnapshot, CapturingBesideAJobGivesThePlainCapture) {
         NavigationTestWorld w;
         std::mt19937 random(4);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-        // A few of each kind the capture leaves out: bodies off the map, walkers of no size.
+        // A few of each kind the capture leaves out: bodies off the map, walkers of no size. One
+        // walker is wider than any body, so the walkers' reach sizes the bodies' grid.
         std::vector<Entity> bodies;
         for (int i = 0; i < 120; ++i) {
             Entity e = w.AddAgent({i % 17 == 5 ? NAN : unit(random) * 80.0f - 40.0f, 0.0f, unit(random) * 80.0f - 40.0f}, {},
@@ -129,7 +130,7 @@ TEST(AgentNeighbourSnapshot, CapturingBesideAJobGivesThePlainCapture) {
         std::vector<Entity> walkers;
         for (int i = 0; i < walkerCount; ++i)
             walkers.push_back(w.AddAgent({unit(random) * 80.0f - 40.0f, 0, unit(random) * 80.0f - 40.0f}, {},
-                                         {i % 97 == 3 ? 0.0f : 0.3f + unit(random), 2}));
+                                         {i % 97 == 3 ? 0.0f : i == 1 ? 6.0f : 0.3f + unit(random), 2}));
         // Against the list itself: each agent kept is found at its own spot, none left out is
         // found, and the largest walker is the plain largest radius.
         auto matchesTheList = [&](const AgentNeighbourSnapshot& s) {
@@ -177,10 +178,16 @@ TEST(AgentNeighbourSnapshot, CapturingBesideAJobGivesThePlainCapture) {
                 beside.Create(w.em);
                 std::vector<int> runs(size_t(all.CalculateEntityCount()), 0);
                 CountRunsJob job{&runs};
+                // The first capture finds the walkers' reach changed from none, the second not.
                 beside.CaptureThenRun(job, all, sizing);
-                if (sizing == AgentNeighbourSnapshot::BodyGridBy::WalkersLastRead) beside.CaptureThenRun(job, all, sizing);
-                const int expected = sizing == AgentNeighbourSnapshot::BodyGridBy::WalkersLastRead ? 2 : 1;
-                EXPECT_EQ(runs, std::vector<int>(runs.size(), expected));
+                if (sizing == AgentNeighbourSnapshot::BodyGridBy::WalkersJustRead) {
+                    matchesTheList(beside);
+                    const std::vector<Body> a = Seen(beside), b = Seen(plain);
+                    ASSERT_EQ(a.size(), b.size());
+                    for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(Same(a[i], b[i])) << i;
+                }
+                beside.CaptureThenRun(job, all, sizing);
+                EXPECT_EQ(runs, std::vector<int>(runs.size(), 2));
                 matchesTheList(beside);
                 EXPECT_EQ(beside.LargestWalker(), plain.LargestWalker());
                 EXPECT_EQ(walkersSeen(beside), walkersSeen(plain));
