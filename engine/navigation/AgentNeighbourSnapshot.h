@@ -92,6 +92,13 @@ public:
         bodyCells_.ForEachInBox(lo - grow, hi + grow, [&](int32_t i) { visit(bodies_[size_t(i)]); });
     }
 
+    // True only where math::length(v) < reach is false: the squares decide, with a margin far
+    // above their rounding, and no root is taken. Most walkers a search visits are that far.
+    static bool SurelyBeyond(const float2& v, float reach) {
+        const float squared = reach * reach;
+        return squared > 1e-30f && squared < 1e30f && math::lengthsq(v) > squared * 1.0001f;
+    }
+
     // How far apart bodies keep when they steer (on top of touching); searches reach this far.
     static constexpr float BodyClearance = 1.0f;
 

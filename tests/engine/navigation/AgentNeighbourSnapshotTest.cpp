@@ -242,3 +242,26 @@ TEST(AgentNeighbourSnapshot, TakenAgainAfterBodiesComeAndGoItFindsEachBodyAsAFre
         for (Entity e : gone) EXPECT_EQ(kept.FindBody(e), nullptr);
     }
 }
+
+// The squares' test lets a walker go only where the plain distance would: at the reach itself
+// and a few floats either side, in every direction, and for tiny, huge and odd reaches.
+TEST(AgentNeighbourSnapshot, SurelyBeyondNeverLetsGoAWalkerWithinReach) {
+    const float reaches[] = {1e-20f, 1e-10f, 0.3f, 1.0f, 7.5f, 1e10f, 1e16f, 0.0f, -1.0f, NAN, INFINITY};
+    const float2 directions[] = {{1, 0}, {0, -1}, {0.6f, 0.8f}, {-0.70710678f, 0.70710678f}, {0.28f, -0.96f}};
+    for (float reach : reaches) {
+        SCOPED_TRACE(reach);
+        for (const float2& direction : directions) {
+            float length = std::isfinite(reach) && reach > 0.0f ? reach : 1.0f;
+            for (int k = 0; k < 6; ++k) length = std::nextafter(length, 0.0f);
+            for (int k = 0; k < 12; ++k, length = std::nextafter(length, INFINITY)) {
+                const float2 v = direction * length;
+                if (AgentNeighbourSnapshot::SurelyBeyond(v, reach)) EXPECT_FALSE(math::length(v) < reach) << k;
+            }
+        }
+        for (const float2& v : {float2(NAN, 0.0f), float2(INFINITY, 0.0f), float2(0.0f), float2(-0.0f, 0.0f)})
+            if (AgentNeighbourSnapshot::SurelyBeyond(v, reach)) EXPECT_FALSE(math::length(v) < reach);
+    }
+    // It does let the far ones go.
+    EXPECT_TRUE(AgentNeighbourSnapshot::SurelyBeyond(float2(0.0f, 2.0f), 1.0f));
+    EXPECT_FALSE(AgentNeighbourSnapshot::SurelyBeyond(float2(0.0f, 0.5f), 1.0f));
+}
