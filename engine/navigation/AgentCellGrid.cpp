@@ -7,10 +7,44 @@
 
 namespace eng {
 
-bool AgentCellGrid::HoldsCellsOf(const std::vector<float2>& points) const {
+bool AgentCellGrid::MovedInPlace(const std::vector<float2>& points) {
+    size_t changed[MovesInPlace];
+    size_t count = 0;
     for (size_t i = 0; i < points.size(); ++i)
-        if (Coordinate(points[i].x) != cells_[i].x || Coordinate(points[i].y) != cells_[i].y) return false;
+        if (Coordinate(points[i].x) != cells_[i].x || Coordinate(points[i].y) != cells_[i].y) {
+            if (count == MovesInPlace) return false;
+            changed[count++] = i;
+        }
+    for (size_t k = 0; k < count; ++k) Move(changed[k], points[changed[k]]);
     return true;
+}
+
+void AgentCellGrid::Move(size_t i, const float2& p) {
+    const Item item{Coordinate(p.x), Coordinate(p.y), int32_t(i)};
+    if (item.x == cells_[i].x && item.y == cells_[i].y) return;
+    const uint32_t from = bucketOf_[i], to = Bucket(item.x, item.y);
+    cells_[i] = item;
+    bucketOf_[i] = to;
+    // Where the point sits now, and where it goes: each bucket keeps its points in point order.
+    int32_t at = start_[from];
+    while (items_[size_t(at)].index != item.index) ++at;
+    if (from == to) {
+        items_[size_t(at)] = item;
+        return;
+    }
+    int32_t place = start_[to];
+    while (place < start_[to + 1] && items_[size_t(place)].index < item.index) ++place;
+    Item* const items = items_.data();
+    if (from < to) {
+        // The items between slide back one, and so do the starts of the buckets passed.
+        std::copy(items + at + 1, items + place, items + at);
+        items[place - 1] = item;
+        for (uint32_t b = from + 1; b <= to; ++b) --start_[b];
+    } else {
+        std::copy_backward(items + place, items + at, items + at + 1);
+        items[place] = item;
+        for (uint32_t b = to + 1; b <= from; ++b) ++start_[b];
+    }
 }
 
 void AgentCellGrid::Build(float cellSize, const std::vector<float2>& points) {
@@ -19,9 +53,9 @@ void AgentCellGrid::Build(float cellSize, const std::vector<float2>& points) {
     uint32_t buckets = 16;
     while (buckets < 2 * points.size() && buckets < (1u << 30)) buckets <<= 1;
     const size_t n = points.size();
-    // The same cell size and every point still in its cell: the grid would come out as it
-    // stands. Most bodies do not move from one look to the next.
-    if (!start_.empty() && inverse == inverseCell_ && buckets - 1 == mask_ && n == cells_.size() && HoldsCellsOf(points))
+    // The same cell size and every point still in its cell but a few: the grid would come out as
+    // it stands, with those few moved. Most bodies do not move from one look to the next.
+    if (!start_.empty() && inverse == inverseCell_ && buckets - 1 == mask_ && n == cells_.size() && MovedInPlace(points))
         return;
     inverseCell_ = inverse;
     mask_ = buckets - 1;

@@ -13,10 +13,22 @@ namespace eng {
 class AgentCellGrid {
 public:
     // `points` must be finite; a non-positive or non-finite cell size is taken as a tiny one.
-    // Left as it is when the points still fall in the cells of the last build.
+    // Left as it is when the points still fall in the cells of the last build, but for a few
+    // that are moved.
     void Build(float cellSize, const std::vector<float2>& points);
     // Whether Build keeps to the calling thread for this many points (more go to the workers).
     static bool BuildsOnOneThread(size_t points) { return points < ParallelFrom; }
+
+    // Whether point i of the last build would fall in the same cell at p: when every point that
+    // moved still does, a new build over the same count and cell size leaves the grid as it is.
+    bool HoldsCell(size_t i, const float2& p) const {
+        return i < cells_.size() && Coordinate(p.x) == cells_[i].x && Coordinate(p.y) == cells_[i].y;
+    }
+
+    // Point i of the last build now stands at p: the grid comes out as a build over the moved
+    // points (same count, same cell size) would make it. Cheap for a few points that change
+    // cell; a build is cheaper when many do.
+    void Move(size_t i, const float2& p);
 
     // visit(index) for every point whose cell is one of the 3 x 3 around p's, cell by cell.
     // Within the cell size of p, nothing is missed.
@@ -92,8 +104,10 @@ private:
         const int32_t t = int32_t(c);  // towards zero; one less below zero unless exact
         return t - int32_t(double(t) > c);
     }
-    // Whether every point falls in the cell this grid has for it (same count assumed).
-    bool HoldsCellsOf(const std::vector<float2>& points) const;
+    // When no more than MovesInPlace points fall in another cell than this grid has for them
+    // (same count assumed), moves those and gives true.
+    bool MovedInPlace(const std::vector<float2>& points);
+    static constexpr size_t MovesInPlace = 8;
     void Place(const std::vector<float2>& points, size_t i) {
         const Item item{Coordinate(points[i].x), Coordinate(points[i].y), int32_t(i)};
         cells_[i] = item;

@@ -64,6 +64,7 @@ struct PartWalkersJob {
             if (other.entity == self || other.type != shape.Type) return;
             float reach = shape.Radius + other.radius;
             float2 away = start - other.position;
+            if (AgentNeighbourSnapshot::SurelyBeyond(away, reach)) return;
             float d = math::length(away);
             if (!(d < reach)) return;
             // Two agents on one spot part along x, the higher entity index to +x.

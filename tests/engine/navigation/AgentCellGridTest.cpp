@@ -150,6 +150,45 @@ TEST(AgentCellGrid, ABuildOverMovedPointsSearchesAsAFreshGridDoes) {
     }
 }
 
+// Points moved one at a time leave the grid as a fresh build over where they stand now: into
+// buckets before and after their own, within their cell, back again, far out, and on a small
+// grid, where many cells share a bucket.
+TEST(AgentCellGrid, MovingPointsSearchesAsAFreshGridDoes) {
+    struct Case {
+        const char* name;
+        int points;
+        int moves;
+        float reach;  // how far a move may take a point, in cells
+    };
+    const Case cases[] = {
+        {"one point, one cell", 500, 1, 1.0f},  {"a few points, a few cells", 500, 6, 3.0f},
+        {"within their cells", 500, 20, 0.1f},  {"far out", 500, 6, 1e6f},
+        {"a small grid", 12, 40, 4.0f},         {"one point only", 1, 5, 2.0f},
+    };
+    const float cell = 2.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> field(-30.0f, 30.0f), step(-1.0f, 1.0f);
+        std::uniform_int_distribution<int> pick(0, c.points - 1);
+        std::vector<float2> points;
+        for (int i = 0; i < c.points; ++i) points.push_back({field(random), field(random)});
+        AgentCellGrid moved;
+        moved.Build(cell, points);
+        for (int m = 0; m < c.moves; ++m) {
+            // The same point now and then, so that one goes back and forth.
+            const size_t i = m % 3 == 2 ? size_t(pick(random)) % 2 : size_t(pick(random));
+            points[i] += float2(step(random), step(random)) * (c.reach * cell);
+            moved.Move(i, points[i]);
+            AgentCellGrid fresh;
+            fresh.Build(cell, points);
+            std::vector<float2> probes(points);
+            for (int k = 0; k < 20; ++k) probes.push_back({field(random), field(random)});
+            ASSERT_EQ(Visits(moved, probes), Visits(fresh, probes)) << m;
+        }
+    }
+}
+
 // Points on and beside cell edges, below zero and far out: each falls in the cell the plain floor
 // of the double product gives, clamped to the grid's range, so a search finds it where it should.
 TEST(AgentCellGrid, EdgeAndFarPointsFallInTheCellsThePlainFloorGives) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -33,8 +35,19 @@ std::vector<Body> Seen(const AgentNeighbourSnapshot& s) {
 // After bodies part, the overlap takes again only the ones that moved. The snapshot must come out
 // as a full capture of the same moment would: same bodies, same order, same footprints, same grid.
 TEST(AgentNeighbourSnapshot, RefreshingTheMovedBodiesGivesAFullCapture) {
-    for (bool oneLeaves : {false, true}) {
-        SCOPED_TRACE(oneLeaves ? "a moved body leaves the snapshot" : "every moved body stays");
+    // Nudges of up to half a metre cross cells; a thousandth of that mostly keeps every body in
+    // its cell, where the grid is kept, unless a moved body also grows.
+    struct Case {
+        const char* name;
+        float nudge;
+        bool oneLeaves;
+        bool oneGrows;
+    };
+    for (const Case& c : {Case{"every moved body stays", 1.0f, false, false}, Case{"a moved body leaves the snapshot", 1.0f, true, false},
+                          Case{"small nudges", 1e-3f, false, false}, Case{"small nudges, a moved body leaves", 1e-3f, true, false},
+                          Case{"small nudges, a moved body grows", 1e-3f, false, true}}) {
+        SCOPED_TRACE(c.name);
+        const bool oneLeaves = c.oneLeaves;
         NavigationTestWorld w;
         std::mt19937 random(9);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -60,8 +73,9 @@ TEST(AgentNeighbourSnapshot, RefreshingTheMovedBodiesGivesAFullCapture) {
         std::vector<Body> now(bodies.size());
         for (size_t i = 0; i < bodies.size(); i += 7) {
             auto t = w.Transform(bodies[i]);
-            t.Position += float3(unit(random) - 0.5f, 0.0f, unit(random) - 0.5f);
+            t.Position += float3(unit(random) - 0.5f, 0.0f, unit(random) - 0.5f) * c.nudge;
             if (oneLeaves && i == 14) t.Position.x = NAN;
+            if (c.oneGrows && i == 7) t.Scale = 3.0f;
             w.em.SetComponentData(bodies[i], t);
             const AgentShape shape = w.em.GetComponentData<AgentShape>(bodies[i]);
             moved[i] = 1;
@@ -95,23 +109,52 @@ struct CountRunsJob {
 };
 }  // namespace
 
-// A capture that runs a job while the walkers' grid is built gives the snapshot a plain capture
-// gives, with the job run once for every entity, on one worker or many, and with a walkers' grid
-// small enough to be built beside the job or too large for that.
+// A capture that runs a job while the walkers' grid is built, or with each kind finished as it is
+// read, gives the snapshot a plain capture gives, with the job run once for every entity, on one
+// worker or many, and with a walkers' grid small enough to be built on one thread or too large.
 TEST(AgentNeighbourSnapshot, CapturingBesideAJobGivesThePlainCapture) {
     for (int walkerCount : {900, 4500}) {
         SCOPED_TRACE(walkerCount);
         NavigationTestWorld w;
         std::mt19937 random(4);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        // A few of each kind the capture leaves out: bodies off the map, walkers of no size. One
+        // walker is wider than any body, so the walkers' reach sizes the bodies' grid.
+        std::vector<Entity> bodies;
         for (int i = 0; i < 120; ++i) {
-            Entity e = w.AddAgent({unit(random) * 80.0f - 40.0f, 0.0f, unit(random) * 80.0f - 40.0f}, {},
+            Entity e = w.AddAgent({i % 17 == 5 ? NAN : unit(random) * 80.0f - 40.0f, 0.0f, unit(random) * 80.0f - 40.0f}, {},
                                   {0.5f + unit(random) * 3.0f, 2, AgentShapeType::Cylinder});
             w.em.AddComponent<AgentCustomLocomotionTag>(e);
+            bodies.push_back(e);
         }
         std::vector<Entity> walkers;
         for (int i = 0; i < walkerCount; ++i)
-            walkers.push_back(w.AddAgent({unit(random) * 80.0f - 40.0f, 0, unit(random) * 80.0f - 40.0f}, {}, {0.3f + unit(random), 2}));
+            walkers.push_back(w.AddAgent({unit(random) * 80.0f - 40.0f, 0, unit(random) * 80.0f - 40.0f}, {},
+                                         {i % 97 == 3 ? 0.0f : i == 1 ? 6.0f : 0.3f + unit(random), 2}));
+        // Against the list itself: each agent kept is found at its own spot, none left out is
+        // found, and the largest walker is the plain largest radius.
+        auto matchesTheList = [&](const AgentNeighbourSnapshot& s) {
+            float largest = 0.0f;
+            for (Entity e : walkers) {
+                const float3 p = w.Transform(e).Position;
+                const float radius = w.em.GetComponentData<AgentShape>(e).Radius;
+                if (radius > 0.0f) largest = std::max(largest, radius);
+                int found = 0;
+                s.ForEachWalkerNear({p.x, p.z}, [&](const AgentNeighbourSnapshot::Walker& other) {
+                    if (other.entity != e) return;
+                    ++found;
+                    EXPECT_EQ(other.position, float2(p.x, p.z));
+                });
+                EXPECT_EQ(found, radius > 0.0f ? 1 : 0);
+            }
+            EXPECT_EQ(s.LargestWalker(), largest);
+            for (Entity e : bodies) {
+                const float3 p = w.Transform(e).Position;
+                const Body* b = s.FindBody(e);
+                ASSERT_EQ(b != nullptr, std::isfinite(p.x));
+                if (b) EXPECT_EQ(b->footprint.Centre, float2(p.x, p.z));
+            }
+        };
         auto walkersSeen = [&](const AgentNeighbourSnapshot& s) {
             std::vector<Entity> seen;
             for (Entity e : walkers) {
@@ -127,17 +170,31 @@ TEST(AgentNeighbourSnapshot, CapturingBesideAJobGivesThePlainCapture) {
             AgentNeighbourSnapshot plain;
             plain.Create(w.em);
             plain.Capture();
-            AgentNeighbourSnapshot beside;
-            beside.Create(w.em);
-            std::vector<int> runs(size_t(all.CalculateEntityCount()), 0);
-            CountRunsJob job{&runs};
-            beside.CaptureThenRun(job, all, AgentNeighbourSnapshot::BodyGridBy::WalkersJustRead);
-            EXPECT_EQ(runs, std::vector<int>(runs.size(), 1));
-            EXPECT_EQ(beside.LargestWalker(), plain.LargestWalker());
-            EXPECT_EQ(walkersSeen(beside), walkersSeen(plain));
-            const std::vector<Body> a = Seen(beside), b = Seen(plain);
-            ASSERT_EQ(a.size(), b.size());
-            for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(Same(a[i], b[i])) << i;
+            // Sized by the walkers of the last capture, the second capture of the same walkers
+            // sizes its bodies' grid as the plain one does.
+            for (auto sizing : {AgentNeighbourSnapshot::BodyGridBy::WalkersJustRead, AgentNeighbourSnapshot::BodyGridBy::WalkersLastRead}) {
+                SCOPED_TRACE(sizing == AgentNeighbourSnapshot::BodyGridBy::WalkersJustRead ? "just read" : "last read");
+                AgentNeighbourSnapshot beside;
+                beside.Create(w.em);
+                std::vector<int> runs(size_t(all.CalculateEntityCount()), 0);
+                CountRunsJob job{&runs};
+                // The first capture finds the walkers' reach changed from none, the second not.
+                beside.CaptureThenRun(job, all, sizing);
+                if (sizing == AgentNeighbourSnapshot::BodyGridBy::WalkersJustRead) {
+                    matchesTheList(beside);
+                    const std::vector<Body> a = Seen(beside), b = Seen(plain);
+                    ASSERT_EQ(a.size(), b.size());
+                    for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(Same(a[i], b[i])) << i;
+                }
+                beside.CaptureThenRun(job, all, sizing);
+                EXPECT_EQ(runs, std::vector<int>(runs.size(), 2));
+                matchesTheList(beside);
+                EXPECT_EQ(beside.LargestWalker(), plain.LargestWalker());
+                EXPECT_EQ(walkersSeen(beside), walkersSeen(plain));
+                const std::vector<Body> a = Seen(beside), b = Seen(plain);
+                ASSERT_EQ(a.size(), b.size());
+                for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(Same(a[i], b[i])) << i;
+            }
         }
         JobSystem::SetWorkerCount(0);
 
@@ -184,4 +241,27 @@ TEST(AgentNeighbourSnapshot, TakenAgainAfterBodiesComeAndGoItFindsEachBodyAsAFre
         }
         for (Entity e : gone) EXPECT_EQ(kept.FindBody(e), nullptr);
     }
+}
+
+// The squares' test lets a walker go only where the plain distance would: at the reach itself
+// and a few floats either side, in every direction, and for tiny, huge and odd reaches.
+TEST(AgentNeighbourSnapshot, SurelyBeyondNeverLetsGoAWalkerWithinReach) {
+    const float reaches[] = {1e-20f, 1e-10f, 0.3f, 1.0f, 7.5f, 1e10f, 1e16f, 0.0f, -1.0f, NAN, INFINITY};
+    const float2 directions[] = {{1, 0}, {0, -1}, {0.6f, 0.8f}, {-0.70710678f, 0.70710678f}, {0.28f, -0.96f}};
+    for (float reach : reaches) {
+        SCOPED_TRACE(reach);
+        for (const float2& direction : directions) {
+            float length = std::isfinite(reach) && reach > 0.0f ? reach : 1.0f;
+            for (int k = 0; k < 6; ++k) length = std::nextafter(length, 0.0f);
+            for (int k = 0; k < 12; ++k, length = std::nextafter(length, INFINITY)) {
+                const float2 v = direction * length;
+                if (AgentNeighbourSnapshot::SurelyBeyond(v, reach)) EXPECT_FALSE(math::length(v) < reach) << k;
+            }
+        }
+        for (const float2& v : {float2(NAN, 0.0f), float2(INFINITY, 0.0f), float2(0.0f), float2(-0.0f, 0.0f)})
+            if (AgentNeighbourSnapshot::SurelyBeyond(v, reach)) EXPECT_FALSE(math::length(v) < reach);
+    }
+    // It does let the far ones go.
+    EXPECT_TRUE(AgentNeighbourSnapshot::SurelyBeyond(float2(0.0f, 2.0f), 1.0f));
+    EXPECT_FALSE(AgentNeighbourSnapshot::SurelyBeyond(float2(0.0f, 0.5f), 1.0f));
 }
