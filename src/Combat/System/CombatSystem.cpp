@@ -49,8 +49,29 @@ void CombatSystem::OnUpdate() {
     const int firing = FireThenFind(attack, find);
 
     // Nothing that firing makes is seen by this update's target finding.
-    for (int k = 0; k < firing; ++k)
-        if (shots[size_t(k)].fired) AttackEnemyJob::Spawn(em, shots[size_t(k)]);
+    MakeShots(firing);
+}
+
+void CombatSystem::MakeShots(int firing) {
+    auto& em = GetEntityManager();
+    // The copies are made in sort-key order (entity slots are reused in that order); their values
+    // are written by the workers, since no structural change comes in between.
+    fired.clear();
+    if (fired.capacity() < size_t(firing)) fired.reserve(size_t(firing));
+    for (int k = 0; k < firing; ++k) {
+        AttackEnemyJob::Shot& shot = shots[size_t(k)];
+        if (!shot.fired) continue;
+        AttackEnemyJob::Take(em, shot);
+        fired.push_back(&shot);
+    }
+    struct Fill {
+        AttackEnemyJob::Shot* const* shots;
+        const eng::EntityManager* em;
+    } fill{fired.data(), &em};
+    const Fill* p = &fill;  // one pointer, so the pool's call allocates nothing
+    eng::JobSystem::ParallelForBatch(int(fired.size()), ShotsPerFillBatch, [p](int begin, int end) {
+        for (int k = begin; k < end; ++k) AttackEnemyJob::Fill(*p->em, *p->shots[k]);
+    });
 }
 
 int CombatSystem::FireThenFind(AttackEnemyJob& attack, FindEnemyTargetJob& find) {

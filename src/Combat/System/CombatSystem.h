@@ -23,6 +23,9 @@ public:
 private:
     // Returns how many weapons fired or could have: the shots' slots filled.
     int FireThenFind(AttackEnemyJob& attack, FindEnemyTargetJob& find);
+    // Makes the shots fired among the first `firing` sort keys.
+    void MakeShots(int firing);
+    static constexpr int ShotsPerFillBatch = 4;
 
     eng::EntityQuery AttackJobQuery;
     eng::EntityQuery FindTargetQuery;
@@ -40,4 +43,5 @@ private:
     std::vector<WeaponBatch> batches;
     std::vector<FindEnemyTargetJob::EntryFacts> entryFacts;  // per snapshot entry, refilled each update
     std::vector<AttackEnemyJob::Shot> shots;                  // per firing sort key, kept for its capacity
+    std::vector<AttackEnemyJob::Shot*> fired;                 // this update's shots, in sort-key order
 };
