@@ -423,27 +423,20 @@ const ArchetypeClone& EntityManager::ClonePlanOf(Archetype* source) {
 }
 
 Entity EntityManager::CloneEntity(Entity source, const ArchetypeClone& plan) {
-    const Entity e = TakeClone(source, plan);
+    const Entity e = TakeClone(plan);
     CopyCloneValues(e, source, plan);
     return e;
 }
 
-Entity EntityManager::TakeClone(Entity source, const ArchetypeClone& plan) {
+Entity EntityManager::TakeClone(const ArchetypeClone& plan) {
     Entity e = AllocateEntity(plan.target);
-    // Companion objects are copied, one new object each (they are real objects, not values).
-    for (TypeIndex t : plan.target->ManagedTypes()) {
-        // Straight into the new slot, taken first since it may grow the store: no count taken on
-        // the template's object on the way.
-        ManagedSlot& slot = ManagedSlotFor(e.Index, t);
-        const ManagedSlot* original = FindManaged(source.Index, t);
-        if (!original) continue;
-        slot.object = original->clone ? original->clone(original->object) : original->object;
-        slot.clone = original->clone;
-    }
+    // The companions' slots now, since taking one may grow its store; their objects come with
+    // the values.
+    for (TypeIndex t : plan.target->ManagedTypes()) ManagedSlotFor(e.Index, t);
     return e;
 }
 
-void EntityManager::CopyCloneValues(Entity copy, Entity source, const ArchetypeClone& plan) const {
+void EntityManager::CopyCloneValues(Entity copy, Entity source, const ArchetypeClone& plan) {
     const EntityInfo& src = entities_[size_t(source.Index)];
     const EntityInfo& dst = entities_[size_t(copy.Index)];
     std::byte* const to = dst.chunk->data;
@@ -457,6 +450,15 @@ void EntityManager::CopyCloneValues(Entity copy, Entity source, const ArchetypeC
                                c.elementSize);
         else
             CopyColumnValue(value, original, c.size);
+    }
+    // Companion objects are copied, one new object each (they are real objects, not values),
+    // straight into the slots TakeClone took: no count taken on the template's object on the way.
+    for (TypeIndex t : plan.target->ManagedTypes()) {
+        const ManagedSlot* original = FindManaged(source.Index, t);
+        if (!original) continue;
+        ManagedSlot& slot = ManagedStoreFor(t).slots[size_t(copy.Index)];
+        slot.object = original->clone ? original->clone(original->object) : original->object;
+        slot.clone = original->clone;
     }
 }
 
@@ -482,10 +484,10 @@ bool EntityManager::IsSingleTemplate(Entity original) const {
 
 Entity EntityManager::TakeInstance(Entity original) {
     if (!Exists(original) || !IsSingleTemplate(original)) return Entity::Null();
-    return TakeClone(original, ClonePlanOf(entities_[size_t(original.Index)].archetype));
+    return TakeClone(ClonePlanOf(entities_[size_t(original.Index)].archetype));
 }
 
-void EntityManager::FillInstance(Entity copy, Entity original) const {
+void EntityManager::FillInstance(Entity copy, Entity original) {
     const ArchetypeClone& plan = *entities_[size_t(original.Index)].archetype->ClonePlan();
     CopyCloneValues(copy, original, plan);
     RemapReferences(copy, plan, [&](Entity& ref) {

@@ -128,7 +128,7 @@ void AttackEnemyJob::Take(eng::EntityManager& em, Shot& shot) {
     }
 }
 
-void AttackEnemyJob::Fill(const eng::EntityManager& em, const Shot& shot) {
+void AttackEnemyJob::Fill(eng::EntityManager& em, const Shot& shot) {
     for (int i = 0; i < 3; ++i) {
         if (shot.copies[i].IsNull()) continue;
         em.FillInstance(shot.copies[i], shot.templates[i]);

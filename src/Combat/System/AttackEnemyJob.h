@@ -29,7 +29,7 @@ struct AttackEnemyJob {
     // when its template has a transform: Take (main thread, in shot order) makes the copies, and
     // Fill (any thread, once per shot, before the next structural change) writes their values.
     static void Take(eng::EntityManager& em, Shot& shot);
-    static void Fill(const eng::EntityManager& em, const Shot& shot);
+    static void Fill(eng::EntityManager& em, const Shot& shot);
 
     // `target`: the world matrix of the weapon's target, null when it has none or it is dead;
     // `aim`, with a target: Aim(transform, *target).

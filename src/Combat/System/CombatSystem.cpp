@@ -170,13 +170,18 @@ void CombatSystem::MakeShotsThenFind(FindEnemyTargetJob& find, int firing) {
         const WeaponSearch* searches;
         int searching;
         FindEnemyTargetJob* find;
-        const eng::EntityManager* em;
+        eng::EntityManager* em;
     } pass{fired.data(), int(fired.size()), searches.data(), searching, &find, &em};
     const Pass* p = &pass;  // one pointer, so the pool's call allocates nothing
     const int fills = (pass.shotCount + ShotsPerFill - 1) / ShotsPerFill;
     // One searching weapon per index: the searches differ widely in cost.
     eng::JobSystem::ParallelFor(searching + fills, [p](int k) {
         if (k < p->searching) {
+            // A worker takes its indices in a row: the next weapon's own state is asked for ahead.
+            if (k + 1 < p->searching) {
+                __builtin_prefetch(p->searches[k + 1].transform);
+                __builtin_prefetch(p->searches[k + 1].weapon);
+            }
             const WeaponSearch& s = p->searches[k];
             p->find->Search(*s.transform, *s.owner, *s.weapon, s.keeps);
             return;
