@@ -75,6 +75,7 @@ int CombatSystem::FireAndDescribe(AttackEnemyJob& attack, FindEnemyTargetJob& fi
         });
     if (shots.size() < size_t(attackFirst)) shots.resize(size_t(attackFirst));
     if (searches.size() < size_t(first)) searches.resize(size_t(first));
+    if (queued.capacity() < size_t(first)) queued.reserve(size_t(first));
     attack.shots = shots.data();
     struct Pass {
         WeaponBatch* batches;
@@ -159,11 +160,15 @@ void CombatSystem::MakeShotsThenFind(FindEnemyTargetJob& find, int firing) {
         AttackEnemyJob::Take(em, shot);
         fired.push_back(&shot);
     }
-    // The weapons with something to find, batch after batch in one run (each batch's list starts
-    // at or after the run's end).
-    int searching = 0;
-    for (const WeaponBatch& b : batches)
-        for (int j = 0; j < b.searches; ++j) searches[size_t(searching++)] = searches[size_t(b.first + j)];
+    // The weapons with something to find in one run, the blocked ones (whose searches test lines,
+    // the dearest) first so that the workers end together; each weapon writes only its own state,
+    // so the order changes no result.
+    queued.clear();
+    for (const bool blocked : {true, false})
+        for (const WeaponBatch& b : batches)
+            for (int j = 0; j < b.searches; ++j)
+                if (searches[size_t(b.first + j)].keeps == blocked) queued.push_back(searches[size_t(b.first + j)]);
+    const int searching = int(queued.size());
     struct Pass {
         AttackEnemyJob::Shot* const* shots;
         int shotCount;
@@ -171,7 +176,7 @@ void CombatSystem::MakeShotsThenFind(FindEnemyTargetJob& find, int firing) {
         int searching;
         FindEnemyTargetJob* find;
         eng::EntityManager* em;
-    } pass{fired.data(), int(fired.size()), searches.data(), searching, &find, &em};
+    } pass{fired.data(), int(fired.size()), queued.data(), searching, &find, &em};
     const Pass* p = &pass;  // one pointer, so the pool's call allocates nothing
     const int fills = (pass.shotCount + ShotsPerFill - 1) / ShotsPerFill;
     // One searching weapon per index: the searches differ widely in cost.

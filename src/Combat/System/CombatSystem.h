@@ -53,6 +53,7 @@ private:
         bool keeps;  // FindEnemyTargetJob::Keeps
     };
     std::vector<WeaponSearch> searches;  // per weapon of the target query, kept for its capacity
+    std::vector<WeaponSearch> queued;    // the noted weapons in the order they search
     std::vector<WeaponBatch> batches;
     std::vector<FindEnemyTargetJob::EntryFacts> entryFacts;  // per snapshot entry, refilled each update
     std::vector<AttackEnemyJob::Shot> shots;                  // per firing sort key, kept for its capacity
