@@ -151,7 +151,9 @@ void CombatSystem::MakeShotsThenFind(FindEnemyTargetJob& find, int firing) {
     auto& em = GetEntityManager();
     // The copies are made in sort-key order (entity slots are reused in that order). Their values
     // are written in the next pass, beside target finding: no structural change comes in
-    // between, and nothing that firing makes is seen by this update's target finding.
+    // between, and nothing that firing makes is seen by this update's target finding. Making a
+    // copy only adds a row: no other entity moves, so the notes' pointers into the weapons'
+    // chunks stay good.
     fired.clear();
     if (fired.capacity() < size_t(firing)) fired.reserve(size_t(firing));
     for (int k = 0; k < firing; ++k) {
