@@ -435,10 +435,22 @@ const ArchetypeClone& EntityManager::ClonePlanOf(Archetype* source) {
 }
 
 Entity EntityManager::CloneEntity(Entity source, const ArchetypeClone& plan) {
+    const Entity e = TakeClone(plan);
+    CopyCloneValues(e, source, plan);
+    return e;
+}
+
+Entity EntityManager::TakeClone(const ArchetypeClone& plan) {
     Entity e = AllocateEntity(plan.target);
-    // Look the source up again: allocation never moves existing slots, but keep it explicit.
+    // The companions' slots now, since taking one may grow its store; their objects come with
+    // the values.
+    for (TypeIndex t : plan.target->ManagedTypes()) ManagedSlotFor(e.Index, t);
+    return e;
+}
+
+void EntityManager::CopyCloneValues(Entity copy, Entity source, const ArchetypeClone& plan) {
     const EntityInfo& src = entities_[size_t(source.Index)];
-    const EntityInfo& dst = entities_[size_t(e.Index)];
+    const EntityInfo& dst = entities_[size_t(copy.Index)];
     std::byte* const to = dst.chunk->data;
     const std::byte* const from = src.chunk->data;
     const size_t dstIndex = size_t(dst.index), srcIndex = size_t(src.index);
@@ -451,21 +463,19 @@ Entity EntityManager::CloneEntity(Entity source, const ArchetypeClone& plan) {
         else
             CopyColumnValue(value, original, c.size);
     }
-    // Companion objects are copied, one new object each (they are real objects, not values).
+    // Companion objects are copied, one new object each (they are real objects, not values),
+    // straight into the slots TakeClone took: no count taken on the template's object on the way.
     for (TypeIndex t : plan.target->ManagedTypes()) {
-        // Straight into the new slot, taken first since it may grow the store: no count taken on
-        // the template's object on the way.
-        ManagedSlot& slot = ManagedSlotFor(e.Index, t);
         const ManagedSlot* original = FindManaged(source.Index, t);
         if (!original) continue;
+        ManagedSlot& slot = ManagedStoreFor(t).slots[size_t(copy.Index)];
         slot.object = original->clone ? original->clone(original->object) : original->object;
         slot.clone = original->clone;
     }
-    return e;
 }
 
 template <class Remap>
-void EntityManager::RemapReferences(Entity copy, const ArchetypeClone& plan, Remap&& remap) {
+void EntityManager::RemapReferences(Entity copy, const ArchetypeClone& plan, Remap&& remap) const {
     const EntityInfo& info = entities_[size_t(copy.Index)];
     for (const ArchetypeClone::References& r : plan.references) {
         std::byte* value = info.chunk->data + r.dstOffset + size_t(r.size) * size_t(info.index);
@@ -479,19 +489,34 @@ void EntityManager::RemapReferences(Entity copy, const ArchetypeClone& plan, Rem
     }
 }
 
+bool EntityManager::IsSingleTemplate(Entity original) const {
+    const auto linked = GetBuffer<LinkedEntityGroup>(original);
+    return !linked.IsCreated() || linked.IsEmpty() || (linked.Length() == 1 && linked[0].Value == original);
+}
+
+Entity EntityManager::TakeInstance(Entity original) {
+    if (!Exists(original) || !IsSingleTemplate(original)) return Entity::Null();
+    return TakeClone(ClonePlanOf(entities_[size_t(original.Index)].archetype));
+}
+
+void EntityManager::FillInstance(Entity copy, Entity original) {
+    const ArchetypeClone& plan = *entities_[size_t(original.Index)].archetype->ClonePlan();
+    CopyCloneValues(copy, original, plan);
+    RemapReferences(copy, plan, [&](Entity& ref) {
+        if (ref == original) ref = copy;
+    });
+}
+
 Entity EntityManager::Instantiate(Entity original) {
     if (!Exists(original)) return Entity::Null();
-    const auto linked = GetBuffer<LinkedEntityGroup>(original);
     // Most templates (a shell, an effect, a sound) are one entity, alone in its group or with no
     // group: one copy, whose references to the original now point at itself.
-    if (!linked.IsCreated() || linked.IsEmpty() || (linked.Length() == 1 && linked[0].Value == original)) {
-        const ArchetypeClone& plan = ClonePlanOf(entities_[size_t(original.Index)].archetype);
-        const Entity copy = CloneEntity(original, plan);
-        RemapReferences(copy, plan, [&](Entity& ref) {
-            if (ref == original) ref = copy;
-        });
+    if (IsSingleTemplate(original)) {
+        const Entity copy = TakeInstance(original);
+        FillInstance(copy, original);
         return copy;
     }
+    const auto linked = GetBuffer<LinkedEntityGroup>(original);
     // The lists are kept between calls for their capacity: units are instantiated many at a time.
     std::vector<Entity>& group = instantiateGroup_;
     group.clear();

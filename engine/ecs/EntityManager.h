@@ -46,6 +46,16 @@ public:
     // Instantiates a template (or any entity) with its linked group; references between the
     // group's members point at the copies. The copies carry no Prefab tag. Returns the new root.
     Entity Instantiate(Entity original);
+    // Instantiate of a one-entity template (alone in its group or with none) in two steps, so
+    // that jobs can write a run of copies made on the main thread. TakeInstance makes the
+    // structural part: the copy's slot (and its companions' slots), in the order Instantiate would
+    // take them; its values are undefined until FillInstance has copied the template's values,
+    // buffers and companion objects and pointed its references to the template at the copy.
+    // Copies may be filled on any threads at once, each by one, with no structural change before
+    // all are filled; a companion's copy then reads only the template's object. Returns Null for a
+    // missing template or one with a larger group (Instantiate makes those whole).
+    Entity TakeInstance(Entity original);
+    void FillInstance(Entity copy, Entity original);
     // All live entities (templates included), in slot order.
     std::vector<Entity> GetAllEntities() const;
     int EntityCount() const { return liveCount_; }
@@ -233,12 +243,16 @@ private:
     void AddComponentByNewEdge(Entity e, TypeIndex t);
     void RemoveComponentByNewEdge(Entity e, TypeIndex t);
     void MoveAllEntities(Archetype* source, Archetype* target);
-    // Copies one entity by its archetype's plan (ClonePlanOf).
+    // Copies one entity by its archetype's plan (ClonePlanOf): TakeClone's slots, then
+    // CopyCloneValues' values, buffers and companion objects.
     Entity CloneEntity(Entity source, const ArchetypeClone& plan);
+    Entity TakeClone(const ArchetypeClone& plan);
+    void CopyCloneValues(Entity copy, Entity source, const ArchetypeClone& plan);
     const ArchetypeClone& ClonePlanOf(Archetype* source);
+    bool IsSingleTemplate(Entity original) const;
     // Passes each entity reference the copy holds (by its plan) to remap, to be rewritten.
     template <class Remap>
-    void RemapReferences(Entity copy, const ArchetypeClone& plan, Remap&& remap);
+    void RemapReferences(Entity copy, const ArchetypeClone& plan, Remap&& remap) const;
     void ReleaseSlot(EntityInfo& info);
     Archetype* WithType(Archetype* a, TypeIndex t);
     Archetype* WithoutType(Archetype* a, TypeIndex t);

@@ -1,5 +1,7 @@
 #include "Animation/VehicleCrewAnimationSetterSystem.h"
 
+#include <algorithm>
+
 #include "Animation/SetVehicleCrewDyingAnimJob.h"
 #include "Animation/VehicleCrewAnimationTag.h"
 #include "engine/ecs/ChunkJob.h"
@@ -12,6 +14,7 @@ namespace {
 // the cost (a cold entity record at every link).
 struct SetCrewDyingAnimsJob {
     SetVehicleCrewDyingAnimJob walk;
+    const eng::EntityManager* em;
 
     void Execute(eng::Chunk& chunk, int, int begin, int end) const {
         auto* controls = eng::ChunkColumn<eng::AnimatorControl>(chunk);
@@ -20,7 +23,11 @@ struct SetCrewDyingAnimsJob {
         constexpr int dying = int(VehicleCrewAnimationState::Dying);
         eng::Entity walked = eng::Entity::Null();
         bool walkedAny = false, dead = false;
+        // The parents' records lie scattered: asked for a few figures ahead, their misses overlap.
+        constexpr int Ahead = 8;
+        for (int i = begin; i < std::min(end, begin + Ahead); ++i) em->PrefetchInfo(parents[i].Value);
         for (int i = begin; i < end; ++i) {
+            if (i + Ahead < end) em->PrefetchInfo(parents[i + Ahead].Value);
             if (eng::Animator::IsSameClip(controls[i], dying)) continue;
             if (!walkedAny || !(parents[i].Value == walked)) {
                 walked = parents[i].Value;
@@ -47,6 +54,6 @@ void VehicleCrewAnimationSetterSystem::OnUpdate() {
     auto& em = GetEntityManager();
     deadEntities.Update(em);
     entitiesWithParents.Update(em);
-    SetCrewDyingAnimsJob job{{deadEntities, entitiesWithParents}};
+    SetCrewDyingAnimsJob job{{deadEntities, entitiesWithParents}, &em};
     eng::ScheduleParallelChunks(job, crewQuery_);
 }

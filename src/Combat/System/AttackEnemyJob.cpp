@@ -110,16 +110,29 @@ void AttackEnemyJob::Execute(eng::SortKey sortKey, const eng::LocalToWorld& tran
     const float rz = weapon.random.NextFloat(-weapon.accuracy, weapon.accuracy);
     const float3 spreadPoint = aimPoint + float3(rx, ry, rz);
 
-    out = {true, weapon.ShellPrefab, weapon.haveVfxEffect ? weapon.VfxPrefab : eng::Entity::Null(),
-           weapon.haveSoundEffect ? weapon.shootSoundEffectPrefab : eng::Entity::Null(),
-           eng::LocalTransform::FromPositionRotation(muzzle, math::lookRotation(spreadPoint - muzzle))};
+    out.fired = true;
+    out.templates[0] = weapon.ShellPrefab;
+    out.templates[1] = weapon.haveVfxEffect ? weapon.VfxPrefab : eng::Entity::Null();
+    out.templates[2] = weapon.haveSoundEffect ? weapon.shootSoundEffectPrefab : eng::Entity::Null();
+    out.transform = eng::LocalTransform::FromPositionRotation(muzzle, math::lookRotation(spreadPoint - muzzle));
 }
 
-void AttackEnemyJob::Spawn(eng::EntityManager& em, const Shot& shot) {
-    for (eng::Entity prefab : {shot.shell, shot.effect, shot.sound}) {
-        if (prefab.IsNull()) continue;
-        // A missing template makes nothing, and a copy without a transform stays as made.
+void AttackEnemyJob::Take(eng::EntityManager& em, Shot& shot) {
+    for (int i = 0; i < 3; ++i) {
+        const eng::Entity prefab = shot.templates[i];
+        shot.copies[i] = prefab.IsNull() ? eng::Entity::Null() : em.TakeInstance(prefab);
+        if (!shot.copies[i].IsNull() || prefab.IsNull()) continue;
+        // A template with a group (or a missing one, which makes nothing) is made whole here.
         if (auto* transform = em.GetComponentPtr<eng::LocalTransform>(em.Instantiate(prefab)))
             *transform = shot.transform;
+    }
+}
+
+void AttackEnemyJob::Fill(eng::EntityManager& em, const Shot& shot) {
+    for (int i = 0; i < 3; ++i) {
+        if (shot.copies[i].IsNull()) continue;
+        em.FillInstance(shot.copies[i], shot.templates[i]);
+        // A copy without a transform stays as made.
+        if (auto* transform = em.GetComponentPtr<eng::LocalTransform>(shot.copies[i])) *transform = shot.transform;
     }
 }

@@ -18,15 +18,18 @@ struct AttackEnemyJob {
     // One weapon's shot of an update: what to make and where it starts.
     struct Shot {
         bool fired = false;
-        eng::Entity shell, effect, sound;  // templates; null: none
+        eng::Entity templates[3];  // shell, muzzle effect, sound; null: none
         eng::LocalTransform transform;
+        eng::Entity copies[3];     // from Take: the copies Fill still has to write; null: none
     };
     // Per sort key, this update's shot; each execution writes only its own. The system makes them
     // after the pass, in sort-key order: the order a command buffer would have played them back in.
     Shot* shots = nullptr;
     // Makes the shell, muzzle effect and sound of a shot, in that order, each placed at the muzzle
-    // when its template has a transform.
-    static void Spawn(eng::EntityManager& em, const Shot& shot);
+    // when its template has a transform: Take (main thread, in shot order) makes the copies, and
+    // Fill (any thread, once per shot, before the next structural change) writes their values.
+    static void Take(eng::EntityManager& em, Shot& shot);
+    static void Fill(eng::EntityManager& em, const Shot& shot);
 
     // `target`: the world matrix of the weapon's target, null when it has none or it is dead;
     // `aim`, with a target: Aim(transform, *target).

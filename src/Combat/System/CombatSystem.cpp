@@ -44,47 +44,58 @@ void CombatSystem::OnUpdate() {
     // Blocked weapons test their new lines against the same physics world firing used.
     FindEnemyTargetJob find{spatial, entitiesWithPositions, deadEntities, entitiesWithOwners, unitEntities,
                             &physicsWorld};
-    // Nothing that firing does changes who is alive, whose or of what kind until its shots are made.
-    FindEnemyTargetJob::Describe(spatial, em, entryFacts);
-    find.facts = entryFacts.data();
     FindEnemyTargetJob::ReserveCandidates(spatial, candidatesByWorker, eng::JobSystem::WorkerCount());
     find.candidatesByWorker = candidatesByWorker.data();
-    const int firing = FireThenFind(attack, find);
-
-    // Nothing that firing makes is seen by this update's target finding.
-    for (int k = 0; k < firing; ++k)
-        if (shots[size_t(k)].fired) AttackEnemyJob::Spawn(em, shots[size_t(k)]);
+    const int firing = FireAndDescribe(attack, find);
+    MakeShotsThenFind(find, firing);
 }
 
-int CombatSystem::FireThenFind(AttackEnemyJob& attack, FindEnemyTargetJob& find) {
+int CombatSystem::FireAndDescribe(AttackEnemyJob& attack, FindEnemyTargetJob& find) {
     // Firing writes only the weapon's own aim and weapon state, and target finding reads only
-    // other entities' state besides its own weapon: so one pass does both, weapon by weapon,
-    // with what firing then finding over the whole query would give. A new target is first fired
-    // at next frame. A weapon that cannot turn only looks for targets; the sort key of a weapon
-    // that fires is its place in the firing query.
+    // other entities' state besides its own weapon: so all weapons fire first, and those that then
+    // have something to find are noted for the second pass. A new target is first fired at next
+    // frame. A weapon that cannot turn only looks for targets; the sort key of a weapon that fires
+    // is its place in the firing query. Nothing that firing does changes who is alive, whose or of
+    // what kind until its shots are made: the snapshot's facts for target finding are taken in
+    // the same pass.
+    const eng::EntityManager& em = GetEntityManager();
+    entryFacts.resize(size_t(find.spatial.entities.length));
+    find.facts = entryFacts.data();
+    const int describeBlocks = FindEnemyTargetJob::DescribeBlocks(find.spatial);
     const int total = FindTargetQuery.CalculateEntityCount();
-    if (total == 0) return 0;
-    // Small batches: a weapon whose line is blocked tests many lines, and such weapons stand together.
+    // Small batches: firing weapons cast rays and stand together, and late workers still find work.
     const int batch = std::max(16, total / (eng::JobSystem::WorkerCount() * 16));
     batches.clear();
-    int attackFirst = 0;
-    FindTargetQuery.ForEachChunk([&](eng::Chunk& chunk, int) {
-        const bool fires = AttackJobQuery.Matches(*chunk.archetype);
-        for (int begin = 0; begin < chunk.count; begin += batch)
-            batches.push_back({&chunk, fires ? attackFirst : -1, begin, std::min(chunk.count, begin + batch)});
-        if (fires) attackFirst += chunk.count;
-    });
+    int attackFirst = 0, first = 0;
+    if (total > 0)
+        FindTargetQuery.ForEachChunk([&](eng::Chunk& chunk, int) {
+            const bool fires = AttackJobQuery.Matches(*chunk.archetype);
+            for (int begin = 0; begin < chunk.count; begin += batch)
+                batches.push_back(
+                    {&chunk, fires ? attackFirst : -1, begin, std::min(chunk.count, begin + batch), first + begin, 0});
+            if (fires) attackFirst += chunk.count;
+            first += chunk.count;
+        });
     if (shots.size() < size_t(attackFirst)) shots.resize(size_t(attackFirst));
+    if (searches.size() < size_t(first)) searches.resize(size_t(first));
+    if (queued.capacity() < size_t(first)) queued.reserve(size_t(first));
     attack.shots = shots.data();
     struct Pass {
-        const WeaponBatch* batches;
+        WeaponBatch* batches;
         AttackEnemyJob* attack;
-        FindEnemyTargetJob* find;
+        const FindEnemyTargetJob* find;
         const eng::EntityManager* em;
-    } pass{batches.data(), &attack, &find, &GetEntityManager()};
+        WeaponSearch* searches;
+        FindEnemyTargetJob::EntryFacts* facts;
+        int describeBlocks;
+    } pass{batches.data(), &attack, &find, &em, searches.data(), entryFacts.data(), describeBlocks};
     const Pass* p = &pass;  // one pointer, so the pool's call allocates nothing
-    eng::JobSystem::ParallelFor(int(batches.size()), [p](int k) {
-        const WeaponBatch& b = p->batches[k];
+    eng::JobSystem::ParallelFor(describeBlocks + int(batches.size()), [p](int k) {
+        if (k < p->describeBlocks) {
+            FindEnemyTargetJob::DescribeBlock(p->find->spatial, *p->em, p->facts, k);
+            return;
+        }
+        WeaponBatch& b = p->batches[k - p->describeBlocks];
         eng::Chunk& chunk = *b.chunk;
         const eng::Archetype& a = *chunk.archetype;
         auto column = [&]<class T>(T*) {
@@ -111,6 +122,7 @@ int CombatSystem::FireThenFind(AttackEnemyJob& attack, FindEnemyTargetJob& find)
                 out[j - from] = t;
             }
         };
+        WeaponSearch* found = p->searches + b.first;
         askRecords(b.begin);
         askRecords(b.begin + Block);
         lookUp(b.begin, targets[0]);
@@ -129,9 +141,62 @@ int CombatSystem::FireThenFind(AttackEnemyJob& attack, FindEnemyTargetJob& find)
                 if (rotations)
                     p->attack->Execute(eng::SortKey{b.attackFirst + i}, transforms[i], rotations[i], weapons[i],
                                        owners[i], here[j], aims[j]);
-                p->find->Execute(transforms[i], owners[i], weapons[i], here[j]);
+                const bool keeps = FindEnemyTargetJob::Keeps(transforms[i].Position(), weapons[i], here[j]);
+                if (FindEnemyTargetJob::Searches(weapons[i], keeps)) *found++ = {&transforms[i], &owners[i], &weapons[i], keeps};
             }
         }
+        b.searches = int(found - (p->searches + b.first));
     });
     return attackFirst;
+}
+
+void CombatSystem::MakeShotsThenFind(FindEnemyTargetJob& find, int firing) {
+    auto& em = GetEntityManager();
+    // The copies are made in sort-key order (entity slots are reused in that order). Their values
+    // are written in the next pass, beside target finding: no structural change comes in
+    // between, and nothing that firing makes is seen by this update's target finding. Making a
+    // copy only adds a row: no other entity moves, so the notes' pointers into the weapons'
+    // chunks stay good.
+    fired.clear();
+    if (fired.capacity() < size_t(firing)) fired.reserve(size_t(firing));
+    for (int k = 0; k < firing; ++k) {
+        AttackEnemyJob::Shot& shot = shots[size_t(k)];
+        if (!shot.fired) continue;
+        AttackEnemyJob::Take(em, shot);
+        fired.push_back(&shot);
+    }
+    // The weapons with something to find in one run, the blocked ones (whose searches test lines,
+    // the dearest) first so that the workers end together; each weapon writes only its own state,
+    // so the order changes no result.
+    queued.clear();
+    for (const bool blocked : {true, false})
+        for (const WeaponBatch& b : batches)
+            for (int j = 0; j < b.searches; ++j)
+                if (searches[size_t(b.first + j)].keeps == blocked) queued.push_back(searches[size_t(b.first + j)]);
+    const int searching = int(queued.size());
+    struct Pass {
+        AttackEnemyJob::Shot* const* shots;
+        int shotCount;
+        const WeaponSearch* searches;
+        int searching;
+        FindEnemyTargetJob* find;
+        eng::EntityManager* em;
+    } pass{fired.data(), int(fired.size()), queued.data(), searching, &find, &em};
+    const Pass* p = &pass;  // one pointer, so the pool's call allocates nothing
+    const int fills = (pass.shotCount + ShotsPerFill - 1) / ShotsPerFill;
+    // One searching weapon per index: the searches differ widely in cost.
+    eng::JobSystem::ParallelFor(searching + fills, [p](int k) {
+        if (k < p->searching) {
+            // A worker takes its indices in a row: the next weapon's own state is asked for ahead.
+            if (k + 1 < p->searching) {
+                __builtin_prefetch(p->searches[k + 1].transform);
+                __builtin_prefetch(p->searches[k + 1].weapon);
+            }
+            const WeaponSearch& s = p->searches[k];
+            p->find->Search(*s.transform, *s.owner, *s.weapon, s.keeps);
+            return;
+        }
+        const int begin = (k - p->searching) * ShotsPerFill;
+        for (int i = begin; i < std::min(p->shotCount, begin + ShotsPerFill); ++i) AttackEnemyJob::Fill(*p->em, *p->shots[i]);
+    });
 }

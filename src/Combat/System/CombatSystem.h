@@ -21,8 +21,14 @@ public:
     void OnUpdate() override;
 
 private:
-    // Returns how many weapons fired or could have: the shots' slots filled.
-    int FireThenFind(AttackEnemyJob& attack, FindEnemyTargetJob& find);
+    // Fires every weapon that may and notes the weapons with a target to find, with the snapshot's
+    // facts for finding taken in the same pass. Returns how many weapons fired or could have: the
+    // shots' slots filled.
+    int FireAndDescribe(AttackEnemyJob& attack, FindEnemyTargetJob& find);
+    // Makes the shots fired among the first `firing` sort keys, then finds the noted weapons'
+    // targets while the shots' values are written.
+    void MakeShotsThenFind(FindEnemyTargetJob& find, int firing);
+    static constexpr int ShotsPerFill = 4;
 
     eng::EntityQuery AttackJobQuery;
     eng::EntityQuery FindTargetQuery;
@@ -36,9 +42,21 @@ private:
         eng::Chunk* chunk;
         int attackFirst;  // the chunk's first sort key in the firing query; -1: it does not fire
         int begin, end;
+        int first;     // the batch's first place in the target query: its notes start there
+        int searches;  // how many of its weapons have a target to find
     };
+    // A weapon with a target to find, noted by firing.
+    struct WeaponSearch {
+        const eng::LocalToWorld* transform;
+        const OwnerComponent* owner;
+        WeaponComponent* weapon;
+        bool keeps;  // FindEnemyTargetJob::Keeps
+    };
+    std::vector<WeaponSearch> searches;  // per weapon of the target query, kept for its capacity
+    std::vector<WeaponSearch> queued;    // the noted weapons in the order they search
     std::vector<WeaponBatch> batches;
     std::vector<FindEnemyTargetJob::EntryFacts> entryFacts;  // per snapshot entry, refilled each update
     std::vector<FindEnemyTargetJob::CandidateList> candidatesByWorker;  // see FindEnemyTargetJob
     std::vector<AttackEnemyJob::Shot> shots;                  // per firing sort key, kept for its capacity
+    std::vector<AttackEnemyJob::Shot*> fired;                 // this update's shots, in sort-key order
 };

@@ -32,49 +32,54 @@ bool FindEnemyTargetJob::IsPreferredAt(int32_t i, const WeaponComponent& weapon)
     return facts[i].unit && facts[i].type == weapon.prioritizedEnemyType;
 }
 
+int FindEnemyTargetJob::DescribeBlocks(const SpatialComponent& spatial) {
+    return (spatial.entities.length + DescribeBlockSize - 1) / DescribeBlockSize;
+}
+
 void FindEnemyTargetJob::Describe(const SpatialComponent& spatial, const eng::EntityManager& em,
                                   std::vector<EntryFacts>& out) {
-    constexpr int32_t Batch = 1024;
-    const int32_t count = spatial.entities.length;
-    out.resize(size_t(count));
+    out.resize(size_t(spatial.entities.length));
     struct Pass {
         const SpatialComponent* spatial;
         const eng::EntityManager* em;
         EntryFacts* out;
     } pass{&spatial, &em, out.data()};
     const Pass* p = &pass;  // one pointer, so the pool's call allocates nothing
-    eng::JobSystem::ParallelFor((count + Batch - 1) / Batch, [p](int b) {
-        // Neighbouring entries are mostly of one archetype: its columns are looked up once per run.
-        const eng::Archetype* archetype = nullptr;
-        bool dead = false;
-        int ownerColumn = -1, unitColumn = -1;
-        const int32_t end = std::min(p->spatial->entities.length, (b + 1) * Batch);
-        // The entries' records lie scattered: asked for ahead, their misses overlap.
-        constexpr int32_t Ahead = 16;
-        for (int32_t i = b * Batch; i < std::min(end, b * Batch + Ahead); ++i) p->em->PrefetchInfo(p->spatial->entities[i]);
-        for (int32_t i = b * Batch; i < end; ++i) {
-            if (i + Ahead < end) p->em->PrefetchInfo(p->spatial->entities[i + Ahead]);
-            const eng::EntityManager::EntityInfo* info = p->em->Info(p->spatial->entities[i]);
-            if (!info) {
-                p->out[i] = {false, CountryOwner{}, false, UnitType{}};
-                continue;
-            }
-            if (info->archetype != archetype) {
-                archetype = info->archetype;
-                dead = archetype->Has(eng::ComponentType<DeadTag>::Index());
-                ownerColumn = archetype->ColumnOf(eng::ComponentType<OwnerComponent>::Index());
-                unitColumn = archetype->ColumnOf(eng::ComponentType<UnitComponent>::Index());
-            }
-            const OwnerComponent* owner =
-                dead || ownerColumn < 0
-                    ? nullptr
-                    : reinterpret_cast<const OwnerComponent*>(info->chunk->Column(ownerColumn)) + info->index;
-            const UnitComponent* unit =
-                unitColumn < 0 ? nullptr : reinterpret_cast<const UnitComponent*>(info->chunk->Column(unitColumn)) + info->index;
-            p->out[i] = {owner != nullptr, owner ? owner->owner : CountryOwner{}, unit != nullptr,
-                         unit ? unit->type : UnitType{}};
+    eng::JobSystem::ParallelFor(DescribeBlocks(spatial), [p](int b) { DescribeBlock(*p->spatial, *p->em, p->out, b); });
+}
+
+void FindEnemyTargetJob::DescribeBlock(const SpatialComponent& spatial, const eng::EntityManager& em, EntryFacts* out,
+                                       int block) {
+    // Neighbouring entries are mostly of one archetype: its columns are looked up once per run.
+    const eng::Archetype* archetype = nullptr;
+    bool dead = false;
+    int ownerColumn = -1, unitColumn = -1;
+    const int32_t begin = block * DescribeBlockSize;
+    const int32_t end = std::min(spatial.entities.length, begin + DescribeBlockSize);
+    // The entries' records lie scattered: asked for ahead, their misses overlap.
+    constexpr int32_t Ahead = 16;
+    for (int32_t i = begin; i < std::min(end, begin + Ahead); ++i) em.PrefetchInfo(spatial.entities[i]);
+    for (int32_t i = begin; i < end; ++i) {
+        if (i + Ahead < end) em.PrefetchInfo(spatial.entities[i + Ahead]);
+        const eng::EntityManager::EntityInfo* info = em.Info(spatial.entities[i]);
+        if (!info) {
+            out[i] = {false, CountryOwner{}, false, UnitType{}};
+            continue;
         }
-    });
+        if (info->archetype != archetype) {
+            archetype = info->archetype;
+            dead = archetype->Has(eng::ComponentType<DeadTag>::Index());
+            ownerColumn = archetype->ColumnOf(eng::ComponentType<OwnerComponent>::Index());
+            unitColumn = archetype->ColumnOf(eng::ComponentType<UnitComponent>::Index());
+        }
+        const OwnerComponent* owner =
+            dead || ownerColumn < 0
+                ? nullptr
+                : reinterpret_cast<const OwnerComponent*>(info->chunk->Column(ownerColumn)) + info->index;
+        const UnitComponent* unit =
+            unitColumn < 0 ? nullptr : reinterpret_cast<const UnitComponent*>(info->chunk->Column(unitColumn)) + info->index;
+        out[i] = {owner != nullptr, owner ? owner->owner : CountryOwner{}, unit != nullptr, unit ? unit->type : UnitType{}};
+    }
 }
 
 const eng::LocalToWorld* FindEnemyTargetJob::LiveTarget(const WeaponComponent& weapon) const {
@@ -234,10 +239,10 @@ void FindEnemyTargetJob::ReserveCandidates(const SpatialComponent& spatial, std:
             byWorker[size_t(w)].list.reserve(size_t(spatial.positions.length));
 }
 
-void FindEnemyTargetJob::Execute(const eng::LocalToWorld& transform, const OwnerComponent& owner,
-                                 WeaponComponent& weapon, const eng::LocalToWorld* target) {
+void FindEnemyTargetJob::Search(const eng::LocalToWorld& transform, const OwnerComponent& owner,
+                                WeaponComponent& weapon, bool keeps) {
     const eng::float3 position = transform.Position();
-    if (Keeps(position, weapon, target)) {
+    if (keeps) {
         // A kept target that a wreck or a friend hides gives way to an enemy in the open.
         if (!weapon.lineOfFireBlocked) return;
         eng::Entity clear = ChooseClearNearby(transform, owner, weapon);

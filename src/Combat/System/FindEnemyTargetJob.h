@@ -35,6 +35,11 @@ struct FindEnemyTargetJob {
     // Fills `out` with the facts of every snapshot entry, in parallel blocks, straight from the
     // entries' chunks.
     static void Describe(const SpatialComponent& spatial, const eng::EntityManager& em, std::vector<EntryFacts>& out);
+    // The same by blocks, for a pass that runs them among other work: `out` holds an entry per
+    // snapshot entry, and each block fills its own.
+    static constexpr int32_t DescribeBlockSize = 1024;
+    static int DescribeBlocks(const SpatialComponent& spatial);
+    static void DescribeBlock(const SpatialComponent& spatial, const eng::EntityManager& em, EntryFacts* out, int block);
 
     // One enemy within reach of a blocked weapon, while its clear lines are tested nearest first.
     struct Candidate {
@@ -54,7 +59,13 @@ struct FindEnemyTargetJob {
 
     // `target`: the world matrix of the weapon's target, null when it has none or it is dead.
     void Execute(const eng::LocalToWorld& transform, const OwnerComponent& owner, WeaponComponent& weapon,
-                 const eng::LocalToWorld* target);
+                 const eng::LocalToWorld* target) {
+        Search(transform, owner, weapon, Keeps(transform.Position(), weapon, target));
+    }
+    // Execute's work once Keeps has been answered: only a weapon that does not keep its target, or
+    // whose line to it is blocked, searches.
+    static bool Searches(const WeaponComponent& weapon, bool keeps) { return !keeps || weapon.lineOfFireBlocked; }
+    void Search(const eng::LocalToWorld& transform, const OwnerComponent& owner, WeaponComponent& weapon, bool keeps);
     // The world matrix of the weapon's target while it lives, else null.
     const eng::LocalToWorld* LiveTarget(const WeaponComponent& weapon) const;
 

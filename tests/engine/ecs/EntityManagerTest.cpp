@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "engine/ecs/Ecs.h"
 
 using namespace eng;
@@ -209,6 +211,91 @@ TEST(EntityManager, AOneEntityTemplatesSelfReferencesPointAtItsCopy) {
         EXPECT_EQ(em.GetComponentData<Target>(prefab).enemy, prefab);
         EXPECT_EQ(em.GetBuffer<Item>(prefab)[0].Value, prefab);
     }
+}
+
+// Copies taken in a run on the main thread and filled afterwards on several workers, in no set
+// order, are the copies Instantiate makes one by one: the same handles (slots reused in the same
+// order), values, buffers with their self-references pointing at each copy, and companions. A
+// template with a larger group is left to Instantiate.
+TEST(EntityManager, CopiesTakenThenFilledOnWorkersAreTheCopiesInstantiateMakes) {
+    struct World {
+        EntityManager em;
+        Entity outside, shell, sound, group;
+        World() {
+            outside = em.CreateEntity<Position>();
+            shell = em.CreateEntity<Prefab, Position, Target>();
+            em.SetComponentData(shell, Position{1, 2, 3});
+            em.SetComponentData(shell, Target{shell, outside});
+            em.AddBuffer<Item>(shell).Add({{}, shell, 7});
+            em.GetBuffer<Item>(shell).Add({{}, outside, 8});
+            em.AddBuffer<LinkedEntityGroup>(shell).Add({{}, shell});
+            sound = em.CreateEntity<Prefab, Health>();
+            em.AddComponentObject(sound, std::make_shared<SoundSource>(SoundSource{"shot"}));
+            group = em.CreateEntity<Prefab, Position>();
+            Entity child = em.CreateEntity<Prefab, Target>();
+            em.SetComponentData(child, Target{group, child});
+            auto members = em.AddBuffer<LinkedEntityGroup>(group);
+            members.Add({{}, group});
+            members.Add({{}, child});
+            // Freed slots, so the copies reuse them in an order of their own.
+            std::vector<Entity> spent;
+            for (int i = 0; i < 40; ++i) spent.push_back(em.CreateEntity<Velocity>());
+            for (int i = 0; i < 40; i += 3) em.DestroyEntity(spent[size_t(i)]);
+        }
+    };
+    World one, two;
+    std::vector<Entity> made, taken, templates;
+    for (int i = 0; i < 300; ++i) {
+        // 0: the grouped template, 1: the sound, 2: the shell.
+        const int kind = i % 7 == 3 ? 0 : i % 2 ? 1 : 2;
+        made.push_back(one.em.Instantiate(std::array{one.group, one.sound, one.shell}[size_t(kind)]));
+        const Entity original = std::array{two.group, two.sound, two.shell}[size_t(kind)];
+        Entity copy = two.em.TakeInstance(original);
+        if (kind == 0) {
+            EXPECT_TRUE(copy.IsNull());
+            copy = two.em.Instantiate(original);
+        }
+        taken.push_back(copy);
+        templates.push_back(original);
+    }
+    ASSERT_EQ(made, taken);
+    JobSystem::SetWorkerCount(4);
+    JobSystem::ParallelFor(int(taken.size()), [&](int k) {
+        const size_t i = taken.size() - 1 - size_t(k);
+        if (templates[i] != two.group) two.em.FillInstance(taken[i], templates[i]);
+    });
+    JobSystem::SetWorkerCount(0);
+    for (size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Entity copy = taken[i];
+        EXPECT_FALSE(two.em.HasComponent<Prefab>(copy));
+        if (templates[i] == two.shell) {
+            EXPECT_EQ(two.em.GetComponentData<Position>(copy).z, 3);
+            const Target t = two.em.GetComponentData<Target>(copy);
+            EXPECT_EQ(t.enemy, copy);
+            EXPECT_EQ(t.shell, two.outside);
+            auto items = two.em.GetBuffer<Item>(copy);
+            ASSERT_EQ(items.Length(), 2);
+            EXPECT_EQ(items[0].Value, copy);
+            EXPECT_EQ(items[0].amount, 7);
+            EXPECT_EQ(items[1].Value, two.outside);
+            auto group = two.em.GetBuffer<LinkedEntityGroup>(copy);
+            ASSERT_EQ(group.Length(), 1);
+            EXPECT_EQ(group[0].Value, copy);
+        } else if (templates[i] == two.sound) {
+            EXPECT_EQ(two.em.GetComponentData<Health>(copy).value, one.em.GetComponentData<Health>(made[i]).value);
+            const SoundSource* source = two.em.GetComponentObject<SoundSource>(copy);
+            ASSERT_NE(source, nullptr);
+            EXPECT_NE(source, two.em.GetComponentObject<SoundSource>(two.sound));
+            EXPECT_EQ(source->clip, "shot");
+        } else {
+            auto members = two.em.GetBuffer<LinkedEntityGroup>(copy);
+            ASSERT_EQ(members.Length(), 2);
+            EXPECT_EQ(two.em.GetComponentData<Target>(members[1].Value).enemy, copy);
+        }
+    }
+    EXPECT_EQ(two.em.GetComponentData<Target>(two.shell).enemy, two.shell);
+    EXPECT_EQ(two.em.EntityCount(), one.em.EntityCount());
 }
 
 namespace {
