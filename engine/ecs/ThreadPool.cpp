@@ -116,7 +116,9 @@ void ThreadPool::HelperLoop(int slot) {
     while (AwaitLoop(seen)) {
         seen = generation_.load(std::memory_order_acquire);
         // The first helper to see the loop wakes the sleeping ones, so the fork does not wait on it.
-        if (wakePending_.load(std::memory_order_relaxed) && wakePending_.exchange(false)) generation_.notify_all();
+        unsigned wake = seen;
+        if (wakeFor_.load(std::memory_order_relaxed) == seen && wakeFor_.compare_exchange_strong(wake, seen - 1))
+            generation_.notify_all();
         // A loop of few indices leaves the higher slots asleep or spinning: their runs are empty.
         if (slot > wanted_.load(std::memory_order_relaxed)) continue;
         // Joining and the forking thread's closing both go through these two atomics in one
@@ -150,9 +152,17 @@ void ThreadPool::ParallelFor(int count, FunctionRef<void(int)> body) {
     // Waking sleepers costs the waker some 10 to 25 us with a dozen asleep: left to the first
     // helper that sees the loop. Only when every helper sleeps does the fork wake one itself.
     const bool sleeping = sleepers_.load() > 0;
-    if (sleeping) wakePending_.store(true, std::memory_order_relaxed);
+    const unsigned loop = generation_.load(std::memory_order_relaxed) + 1;  // forks hold forkMutex_
+    if (sleeping) wakeFor_.store(loop, std::memory_order_relaxed);
     generation_.fetch_add(1);
-    if (sleeping && sleepers_.load() == int(helpers_.size())) generation_.notify_one();
+    // A helper that fell asleep between the first look and the new generation finds no wake
+    // pending in any helper: the fork wakes them itself, or that helper sleeps through the loop
+    // (and through every loop whose work only a helper's run holds).
+    const int asleep = sleepers_.load();
+    if (asleep > 0 && !sleeping)
+        generation_.notify_all();
+    else if (sleeping && asleep == int(helpers_.size()))
+        generation_.notify_one();
 
     const int savedSlot = currentSlot;
     currentSlot = 0;

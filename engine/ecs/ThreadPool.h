@@ -59,7 +59,9 @@ private:
     std::atomic<int> wanted_{0};                       // helpers 1..wanted_ join it
     std::atomic<int> joined_{0};                       // helpers inside the loop
     std::atomic<int> sleepers_{0};
-    std::atomic<bool> wakePending_{false};  // the sleepers are still to be woken for this loop
+    // The loop whose sleepers are still to be woken. A generation, not a flag: a helper late for
+    // the loop before must not take the wake while it still sees that older loop.
+    std::atomic<unsigned> wakeFor_{0};
     std::atomic<int64_t> loopEnded_{0};  // steady-clock ticks when the last loop was joined
     std::atomic<bool> stopping_{false};
 
