@@ -223,12 +223,16 @@ void EntityCommandBuffer::Playback(EntityManager& manager) {
     using Ref = Impl::Ref;
     std::vector<Stream*>& streams = impl_->streamList;
     streams.clear();
+    // Room for a stream per worker, and for every stream this buffer has: a buffer from the pool
+    // may meet more recording threads than it did before.
+    const StreamRoom& room = StreamRoom::Shared();
+    const size_t streamRoom = std::max(size_t(impl_->streams.size()), 2 * room.threads.load(std::memory_order_relaxed) + 2);
+    if (streams.capacity() < streamRoom) streams.reserve(streamRoom);
     for (Stream& s : impl_->streams)
         if (!s.commands.empty()) streams.push_back(&s);
     std::vector<Ref>& order = impl_->order;
     order.clear();
     // Room for every thread's reserved stream at once, so the busiest frame sorts in place.
-    const StreamRoom& room = StreamRoom::Shared();
     const size_t reserved = room.commands.load(std::memory_order_relaxed) * room.threads.load(std::memory_order_relaxed);
     if (order.capacity() < reserved) order.reserve(reserved);
     for (size_t k = 0; k < streams.size(); ++k)

@@ -100,6 +100,7 @@ void MovementTargetSetterSystem::CheckThenSet(const SpatialComponent& spatial, S
     // end of a piece of work sweeps the batches in order and sets those checked and not yet set.
     // (The batch's mark and the ready flag are sequentially consistent: a batch that marks itself
     // checked and then finds the candidates not ready is sure to be met by a sweep.)
+    if (batchState.capacity() < most) batchState.reserve(most);  // the batches' bound, as above
     batchState.assign(batches.size(), Unchecked);
     sweep.store(0, std::memory_order_relaxed);
     struct Pass {
