@@ -79,6 +79,7 @@ int CombatSystem::FireAndDescribe(AttackEnemyJob& attack, FindEnemyTargetJob& fi
     if (shots.size() < size_t(attackFirst)) shots.resize(size_t(attackFirst));
     if (searches.size() < size_t(first)) searches.resize(size_t(first));
     if (queued.capacity() < size_t(first)) queued.reserve(size_t(first));
+    if (tasks.capacity() < size_t(first + attackFirst)) tasks.reserve(size_t(first + attackFirst));
     attack.shots = shots.data();
     struct Pass {
         WeaponBatch* batches;
@@ -165,38 +166,64 @@ void CombatSystem::MakeShotsThenFind(FindEnemyTargetJob& find, int firing) {
         AttackEnemyJob::Take(em, shot);
         fired.push_back(&shot);
     }
-    // The weapons with something to find in one run, the blocked ones (whose searches test lines,
-    // the dearest) first so that the workers end together; each weapon writes only its own state,
-    // so the order changes no result.
+    // The noted weapons and the shots' fills in one run. A fill (its copies' values) costs about
+    // two blocked searches and a blocked search (its lines) three or four others, and the workers
+    // take the run in stretches of neighbouring places: each kind is spread evenly over the run, so
+    // every stretch holds its share of each and no worker is left with the fills or the lines
+    // while the others wait. Each weapon writes only its own state and each fill only its own
+    // copies: the order changes no result.
     queued.clear();
     for (const bool blocked : {true, false})
         for (const WeaponBatch& b : batches)
             for (int j = 0; j < b.searches; ++j)
                 if (searches[size_t(b.first + j)].keeps == blocked) queued.push_back(searches[size_t(b.first + j)]);
-    const int searching = int(queued.size());
+    const int blockedCount = int(std::count_if(queued.begin(), queued.end(), [](const WeaponSearch& s) { return s.keeps; }));
+    const int fills = (int(fired.size()) + ShotsPerFill - 1) / ShotsPerFill;
+    SpreadEvenly(fills, blockedCount, int(queued.size()) - blockedCount, tasks);
     struct Pass {
         AttackEnemyJob::Shot* const* shots;
         int shotCount;
         const WeaponSearch* searches;
-        int searching;
+        const int* tasks;
+        int taskCount;
         FindEnemyTargetJob* find;
         eng::EntityManager* em;
-    } pass{fired.data(), int(fired.size()), queued.data(), searching, &find, &em};
+    } pass{fired.data(), int(fired.size()), queued.data(), tasks.data(), int(tasks.size()), &find, &em};
     const Pass* p = &pass;  // one pointer, so the pool's call allocates nothing
-    const int fills = (pass.shotCount + ShotsPerFill - 1) / ShotsPerFill;
-    // One searching weapon per index: the searches differ widely in cost.
-    eng::JobSystem::ParallelFor(searching + fills, [p](int k) {
-        if (k < p->searching) {
+    // One task per index: the searches differ widely in cost.
+    eng::JobSystem::ParallelFor(pass.taskCount, [p](int k) {
+        const int task = p->tasks[k];
+        if (task >= 0) {
             // A worker takes its indices in a row: the next weapon's own state is asked for ahead.
-            if (k + 1 < p->searching) {
-                __builtin_prefetch(p->searches[k + 1].transform);
-                __builtin_prefetch(p->searches[k + 1].weapon);
+            if (k + 1 < p->taskCount && p->tasks[k + 1] >= 0) {
+                __builtin_prefetch(p->searches[p->tasks[k + 1]].transform);
+                __builtin_prefetch(p->searches[p->tasks[k + 1]].weapon);
             }
-            const WeaponSearch& s = p->searches[k];
+            const WeaponSearch& s = p->searches[task];
             p->find->Search(*s.transform, *s.owner, *s.weapon, s.keeps);
             return;
         }
-        const int begin = (k - p->searching) * ShotsPerFill;
+        const int begin = (-1 - task) * ShotsPerFill;
         for (int i = begin; i < std::min(p->shotCount, begin + ShotsPerFill); ++i) AttackEnemyJob::Fill(*p->em, *p->shots[i]);
     });
+}
+
+void CombatSystem::SpreadEvenly(int fills, int blocked, int open, std::vector<int>& out) {
+    // Item i of a kind of n stands at (2i + 1) / 2n of the run; the kinds are merged by that place
+    // (fills, then blocked searches, on equal places). Searches are their place in the queue
+    // (blocked ones first), fills -1 - their number.
+    out.clear();
+    const int counts[3] = {fills, blocked, open};
+    int next[3] = {0, 0, 0};
+    for (int left = fills + blocked + open; left > 0; --left) {
+        int pick = -1;
+        for (int kind = 0; kind < 3; ++kind) {
+            if (next[kind] >= counts[kind]) continue;
+            // place(kind) < place(pick), compared without division
+            if (pick < 0 || int64_t(2 * next[kind] + 1) * counts[pick] < int64_t(2 * next[pick] + 1) * counts[kind])
+                pick = kind;
+        }
+        const int i = next[pick]++;
+        out.push_back(pick == 0 ? -1 - i : pick == 1 ? i : blocked + i);
+    }
 }

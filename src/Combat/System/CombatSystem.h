@@ -29,6 +29,8 @@ private:
     // targets while the shots' values are written.
     void MakeShotsThenFind(FindEnemyTargetJob& find, int firing);
     static constexpr int ShotsPerFill = 4;
+    // The order of pass two's tasks, each kind spread evenly (see MakeShotsThenFind).
+    static void SpreadEvenly(int fills, int blocked, int open, std::vector<int>& out);
 
     eng::EntityQuery AttackJobQuery;
     eng::EntityQuery FindTargetQuery;
@@ -53,7 +55,8 @@ private:
         bool keeps;  // FindEnemyTargetJob::Keeps
     };
     std::vector<WeaponSearch> searches;  // per weapon of the target query, kept for its capacity
-    std::vector<WeaponSearch> queued;    // the noted weapons in the order they search
+    std::vector<WeaponSearch> queued;    // the noted weapons, blocked ones first
+    std::vector<int> tasks;              // pass two's order: searches (places in queued) and fills
     std::vector<WeaponBatch> batches;
     std::vector<FindEnemyTargetJob::EntryFacts> entryFacts;  // per snapshot entry, refilled each update
     std::vector<FindEnemyTargetJob::CandidateList> candidatesByWorker;  // see FindEnemyTargetJob
