@@ -138,7 +138,9 @@ TEST(RotateJob, QuickTurnAngleIsTheLiteralOneToTheBit) {
         const bool turnsQuick = RotateJob::TurnAngle(target, current, RotateJob::StepOf(step), quick);
         const bool turns = RotateJob::TurnAngleFromHeadings(target, current, step, slow);
         ASSERT_EQ(turnsQuick, turns) << "case " << i;
-        if (turns) ASSERT_EQ(std::bit_cast<uint32_t>(quick), std::bit_cast<uint32_t>(slow)) << "case " << i;
+        if (turns) {
+            ASSERT_EQ(std::bit_cast<uint32_t>(quick), std::bit_cast<uint32_t>(slow)) << "case " << i;
+        }
     }
     const eng::quaternion odd[] = {math::quat(0, 0, 0, 0), math::quat(0, 1e-20f, 0, 1e-20f), math::quat(0, 3e19f, 0, 1e19f),
                                    math::quat(nan, 0, 0, 1), math::quat(0, inf, 0, 1), math::eulerDegrees({90, 30, 0}),
@@ -149,7 +151,9 @@ TEST(RotateJob, QuickTurnAngleIsTheLiteralOneToTheBit) {
                 float quick = 0, slow = 0;
                 const bool turns = RotateJob::TurnAngleFromHeadings(a, b, step, slow);
                 ASSERT_EQ(RotateJob::TurnAngle(a, b, RotateJob::StepOf(step), quick), turns);
-                if (turns) ASSERT_EQ(std::bit_cast<uint32_t>(quick), std::bit_cast<uint32_t>(slow));
+                if (turns) {
+                    ASSERT_EQ(std::bit_cast<uint32_t>(quick), std::bit_cast<uint32_t>(slow));
+                }
             }
 }
 
