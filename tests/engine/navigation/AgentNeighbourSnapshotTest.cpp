@@ -111,17 +111,22 @@ struct CountRunsJob {
 
 // A capture that runs a job while the walkers' grid is built, or with each kind finished as it is
 // read, gives the snapshot a plain capture gives, with the job run once for every entity, on one
-// worker or many, and with a walkers' grid small enough to be built on one thread or too large.
+// worker or many, and with either kind's grid small enough to be built on one thread or too
+// large (the plain capture builds a large one on all workers).
 TEST(AgentNeighbourSnapshot, CapturingBesideAJobGivesThePlainCapture) {
-    for (int walkerCount : {900, 4500}) {
-        SCOPED_TRACE(walkerCount);
+    struct Case {
+        int walkers, bodies;
+    };
+    for (const Case c : {Case{900, 120}, Case{4500, 120}, Case{900, 4500}}) {
+        const int walkerCount = c.walkers;
+        SCOPED_TRACE(testing::Message() << walkerCount << " walkers, " << c.bodies << " bodies");
         NavigationTestWorld w;
         std::mt19937 random(4);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
         // A few of each kind the capture leaves out: bodies off the map, walkers of no size. One
         // walker is wider than any body, so the walkers' reach sizes the bodies' grid.
         std::vector<Entity> bodies;
-        for (int i = 0; i < 120; ++i) {
+        for (int i = 0; i < c.bodies; ++i) {
             Entity e = w.AddAgent({i % 17 == 5 ? NAN : unit(random) * 80.0f - 40.0f, 0.0f, unit(random) * 80.0f - 40.0f}, {},
                                   {0.5f + unit(random) * 3.0f, 2, AgentShapeType::Cylinder});
             w.em.AddComponent<AgentCustomLocomotionTag>(e);
