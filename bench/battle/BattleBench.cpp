@@ -12,12 +12,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,54 +27,11 @@
 #include "Combat/UnitComponent.h"
 #include "Combat/WeaponComponent.h"
 #include "GeneratedBattle.h"
+#include "HeapCount.h"
 #include "Spatial System/SpatialComponent.h"
 #include "engine/ecs/JobSystem.h"
 #include "engine/transforms/Transforms.h"
 
-// Every heap allocation of the process is counted, so the frames' own can be told.
-namespace {
-std::atomic<uint64_t> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, std::align_val_t align) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    std::size_t a = std::max(std::size_t(align), sizeof(void*));
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) { return operator new(size, align); }
-// The no-throw forms (temporary buffers of stable sorts use them) count too, and free as the others.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t a = std::max(std::size_t(align), sizeof(void*));
-    return std::aligned_alloc(a, (size + a - 1) / a * a);
-}
-void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t& tag) noexcept {
-    return operator new(size, align, tag);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -132,11 +87,11 @@ void BattleFrame(benchmark::State& state) {
     ms.reserve(size_t(state.max_iterations));
     uint64_t allocated = 0;
     for (auto _ : state) {
-        const uint64_t before = allocations.load(std::memory_order_relaxed);
+        const uint64_t before = HeapCount::Allocations();
         auto start = std::chrono::steady_clock::now();
         session.Frame();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        allocated += allocations.load(std::memory_order_relaxed) - before;
+        allocated += HeapCount::Allocations() - before;
     }
     std::sort(ms.begin(), ms.end());
     const double median = ms[ms.size() / 2];

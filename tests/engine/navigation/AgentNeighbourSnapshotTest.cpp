@@ -157,7 +157,9 @@ TEST(AgentNeighbourSnapshot, CapturingBesideAJobGivesThePlainCapture) {
                 const float3 p = w.Transform(e).Position;
                 const Body* b = s.FindBody(e);
                 ASSERT_EQ(b != nullptr, std::isfinite(p.x));
-                if (b) EXPECT_EQ(b->footprint.Centre, float2(p.x, p.z));
+                if (b) {
+                    EXPECT_EQ(b->footprint.Centre, float2(p.x, p.z));
+                }
             }
         };
         auto walkersSeen = [&](const AgentNeighbourSnapshot& s) {
@@ -260,11 +262,15 @@ TEST(AgentNeighbourSnapshot, SurelyBeyondNeverLetsGoAWalkerWithinReach) {
             for (int k = 0; k < 6; ++k) length = std::nextafter(length, 0.0f);
             for (int k = 0; k < 12; ++k, length = std::nextafter(length, INFINITY)) {
                 const float2 v = direction * length;
-                if (AgentNeighbourSnapshot::SurelyBeyond(v, reach)) EXPECT_FALSE(math::length(v) < reach) << k;
+                if (AgentNeighbourSnapshot::SurelyBeyond(v, reach)) {
+                    EXPECT_FALSE(math::length(v) < reach) << k;
+                }
             }
         }
         for (const float2& v : {float2(NAN, 0.0f), float2(INFINITY, 0.0f), float2(0.0f), float2(-0.0f, 0.0f)})
-            if (AgentNeighbourSnapshot::SurelyBeyond(v, reach)) EXPECT_FALSE(math::length(v) < reach);
+            if (AgentNeighbourSnapshot::SurelyBeyond(v, reach)) {
+                EXPECT_FALSE(math::length(v) < reach);
+            }
     }
     // It does let the far ones go.
     EXPECT_TRUE(AgentNeighbourSnapshot::SurelyBeyond(float2(0.0f, 2.0f), 1.0f));
