@@ -23,6 +23,20 @@ std::vector<int32_t> Visits(const AgentCellGrid& grid, const std::vector<float2>
     return seen;
 }
 
+// The points in the 3 x 3 cells round p, cell column by column and each cell's points in index
+// order, found the literal way: by `cellOf`, the cell a coordinate falls in.
+template <class CellOf>
+std::vector<int32_t> LiteralNear(const std::vector<float2>& points, float2 p, CellOf cellOf) {
+    using Cell = decltype(cellOf(0.0f));
+    std::vector<int32_t> near;
+    for (Cell dx = -1; dx <= 1; ++dx)
+        for (Cell dy = -1; dy <= 1; ++dy)
+            for (size_t i = 0; i < points.size(); ++i)
+                if (cellOf(points[i].x) == cellOf(p.x) + dx && cellOf(points[i].y) == cellOf(p.y) + dy)
+                    near.push_back(int32_t(i));
+    return near;
+}
+
 }  // namespace
 
 // Searches visit neighbours in one fixed order, whichever number of workers built the grid:
@@ -83,12 +97,7 @@ TEST(AgentCellGrid, SearchesVisitCellByCellAsALookAtEveryPointDoes) {
             const float2 p = probe < int(points.size()) ? points[size_t(probe)] : float2(field(random), field(random));
             std::vector<int32_t> seen, expected;
             grid.ForEachNear(p, [&](int32_t i) { seen.push_back(i); });
-            for (int32_t dx = -1; dx <= 1; ++dx)
-                for (int32_t dy = -1; dy <= 1; ++dy)
-                    for (size_t i = 0; i < points.size(); ++i)
-                        if (cellOf(points[i].x) == cellOf(p.x) + dx && cellOf(points[i].y) == cellOf(p.y) + dy)
-                            expected.push_back(int32_t(i));
-            ASSERT_EQ(seen, expected) << "probe " << probe;
+            ASSERT_EQ(seen, LiteralNear(points, p, cellOf)) << "probe " << probe;
             // A box: cell by cell, column by column, or in point order once it has more cells
             // than there are points.
             const float2 half(float(probe % 7) * 0.9f, float(probe % 4) * 1.7f);
@@ -209,14 +218,9 @@ TEST(AgentCellGrid, EdgeAndFarPointsFallInTheCellsThePlainFloorGives) {
             return int64_t(std::min(c, double((1 << 30) - 2)));
         };
         for (const float2& p : points) {
-            std::vector<int32_t> seen, expected;
+            std::vector<int32_t> seen;
             grid.ForEachNear(p, [&](int32_t i) { seen.push_back(i); });
-            for (int64_t dx = -1; dx <= 1; ++dx)
-                for (int64_t dy = -1; dy <= 1; ++dy)
-                    for (size_t i = 0; i < points.size(); ++i)
-                        if (cellOf(points[i].x) == cellOf(p.x) + dx && cellOf(points[i].y) == cellOf(p.y) + dy)
-                            expected.push_back(int32_t(i));
-            ASSERT_EQ(seen, expected) << p.x << ", " << p.y;
+            ASSERT_EQ(seen, LiteralNear(points, p, cellOf)) << p.x << ", " << p.y;
         }
     }
 }

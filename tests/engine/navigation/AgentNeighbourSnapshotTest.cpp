@@ -30,6 +30,19 @@ std::vector<Body> Seen(const AgentNeighbourSnapshot& s) {
     return seen;
 }
 
+// Each entity's body as the two snapshots find it: in both and the same, or in neither.
+void ExpectSameBodies(const AgentNeighbourSnapshot& a, const AgentNeighbourSnapshot& b,
+                      const std::vector<Entity>& entities) {
+    for (Entity e : entities) {
+        const Body* x = a.FindBody(e);
+        const Body* y = b.FindBody(e);
+        ASSERT_EQ(x != nullptr, y != nullptr);
+        if (x) {
+            EXPECT_TRUE(Same(*x, *y));
+        }
+    }
+}
+
 }  // namespace
 
 // After bodies part, the overlap takes again only the ones that moved. The snapshot must come out
@@ -89,14 +102,7 @@ TEST(AgentNeighbourSnapshot, RefreshingTheMovedBodiesGivesAFullCapture) {
         const std::vector<Body> a = Seen(refreshed), b = Seen(taken);
         ASSERT_EQ(a.size(), b.size());
         for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(Same(a[i], b[i])) << i;
-        for (Entity e : bodies) {
-            const Body* x = refreshed.FindBody(e);
-            const Body* y = taken.FindBody(e);
-            ASSERT_EQ(x != nullptr, y != nullptr);
-            if (x) {
-                EXPECT_TRUE(Same(*x, *y));
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectSameBodies(refreshed, taken, bodies));
         EXPECT_EQ(refreshed.FindBody(bodies[14]) == nullptr, oneLeaves);
     }
 }
@@ -238,14 +244,7 @@ TEST(AgentNeighbourSnapshot, TakenAgainAfterBodiesComeAndGoItFindsEachBodyAsAFre
         AgentNeighbourSnapshot fresh;
         fresh.Create(w.em);
         fresh.CaptureBodies();
-        for (Entity e : bodies) {
-            const Body* x = kept.FindBody(e);
-            const Body* y = fresh.FindBody(e);
-            ASSERT_EQ(x != nullptr, y != nullptr);
-            if (x) {
-                EXPECT_TRUE(Same(*x, *y));
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectSameBodies(kept, fresh, bodies));
         for (Entity e : gone) EXPECT_EQ(kept.FindBody(e), nullptr);
     }
 }
